@@ -1,0 +1,17 @@
+# Debian 12 packages, installed by scripts/install-deps.sh.
+find_package(Threads REQUIRED)
+find_package(Boost 1.81.0 EXACT REQUIRED CONFIG)
+find_package(fmt REQUIRED CONFIG)
+find_package(spdlog REQUIRED CONFIG)
+find_package(GTest REQUIRED CONFIG)
+find_package(benchmark REQUIRED CONFIG)
+
+# spdlog in header-only mode over header-only fmt. Debian's compiled libspdlog has lower-case
+# level names baked in; compiled into our own units the names below take effect.
+add_library(quillmoor_logging INTERFACE)
+target_include_directories(quillmoor_logging SYSTEM INTERFACE
+  $<TARGET_PROPERTY:spdlog::spdlog_header_only,INTERFACE_INCLUDE_DIRECTORIES>)
+target_compile_definitions(quillmoor_logging INTERFACE
+  SPDLOG_FMT_EXTERNAL
+  [[SPDLOG_LEVEL_NAMES={"TRACE","DEBUG","INFO","WARNING","ERROR","CRITICAL","OFF"}]])
+target_link_libraries(quillmoor_logging INTERFACE fmt::fmt-header-only Threads::Threads)

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <godot_cpp/classes/object.hpp>
+
+#include <atomic>
+
+namespace godot {
+
+// Freed when the last reference (Ref or Variant) goes. The count is atomic: references may be
+// taken and dropped on any thread.
+class RefCounted : public Object {
+	GDSTANDIN_ENGINE_CLASS(RefCounted, Object)
+
+public:
+	RefCounted() = default;
+
+	bool init_ref() { return reference(); }
+	bool reference() {
+		count.fetch_add(1, std::memory_order_relaxed);
+		return true;
+	}
+	// True when this dropped the last reference: the caller frees the object.
+	bool unreference() { return count.fetch_sub(1, std::memory_order_acq_rel) == 1; }
+	int32_t get_reference_count() const { return count.load(std::memory_order_relaxed); }
+
+protected:
+	static void _bind_methods() {}
+
+private:
+	std::atomic<int32_t> count{ 0 };
+};
+
+} // namespace godot

@@ -1,0 +1,95 @@
+#pragma once
+
+// How a bound method's parameter and return types meet Variant: the Variant type a parameter
+// expects, whether an argument passes the engine's call check, and the conversion itself.
+
+#include <godot_cpp/classes/object.hpp>
+#include <godot_cpp/classes/ref.hpp>
+#include <godot_cpp/variant/variant.hpp>
+
+#include <type_traits>
+
+namespace godot::standin {
+
+template <typename T>
+struct VariantTypeOf;
+
+#define GODOT_STANDIN_VARIANT_TYPE(m_type, m_enum)                  \
+	template <>                                                     \
+	struct VariantTypeOf<m_type> {                                  \
+		static constexpr Variant::Type value = Variant::m_enum;     \
+	};
+
+GODOT_STANDIN_VARIANT_TYPE(String, STRING)
+GODOT_STANDIN_VARIANT_TYPE(StringName, STRING_NAME)
+GODOT_STANDIN_VARIANT_TYPE(NodePath, NODE_PATH)
+GODOT_STANDIN_VARIANT_TYPE(Vector2, VECTOR2)
+GODOT_STANDIN_VARIANT_TYPE(Vector3, VECTOR3)
+GODOT_STANDIN_VARIANT_TYPE(Rect2, RECT2)
+GODOT_STANDIN_VARIANT_TYPE(Color, COLOR)
+GODOT_STANDIN_VARIANT_TYPE(Callable, CALLABLE)
+GODOT_STANDIN_VARIANT_TYPE(Array, ARRAY)
+GODOT_STANDIN_VARIANT_TYPE(PackedByteArray, PACKED_BYTE_ARRAY)
+GODOT_STANDIN_VARIANT_TYPE(PackedStringArray, PACKED_STRING_ARRAY)
+
+// Value types: String, Vector3, ...; later layers add their types with GODOT_STANDIN_VARIANT_TYPE.
+template <typename T>
+struct VariantCaster {
+	static constexpr Variant::Type type = VariantTypeOf<T>::value;
+	static bool check(const Variant &p_value) { return Variant::can_convert_strict(p_value.get_type(), type); }
+	static T convert(const Variant &p_value) { return static_cast<T>(p_value); }
+};
+
+template <>
+struct VariantCaster<Variant> {
+	static constexpr Variant::Type type = Variant::NIL;
+	static bool check(const Variant &) { return true; }
+	static const Variant &convert(const Variant &p_value) { return p_value; }
+};
+
+template <typename T>
+	requires(std::is_arithmetic_v<T> || std::is_enum_v<T>)
+struct VariantCaster<T> {
+	static constexpr Variant::Type type = std::is_same_v<T, bool> ? Variant::BOOL
+			: std::is_floating_point_v<T>                        ? Variant::FLOAT
+																 : Variant::INT;
+	static bool check(const Variant &p_value) { return Variant::can_convert_strict(p_value.get_type(), type); }
+	static T convert(const Variant &p_value) { return static_cast<T>(p_value); }
+};
+
+// Object pointers: nil, a freed object (both give nullptr) or an object of the class.
+template <typename T>
+	requires std::is_base_of_v<Object, std::remove_cv_t<T>>
+struct VariantCaster<T *> {
+	static constexpr Variant::Type type = Variant::OBJECT;
+	static bool check(const Variant &p_value) {
+		if (!Variant::can_convert_strict(p_value.get_type(), type)) {
+			return false;
+		}
+		Object *object = static_cast<Object *>(p_value);
+		return object == nullptr || Object::cast_to<std::remove_cv_t<T>>(object) != nullptr;
+	}
+	static T *convert(const Variant &p_value) { return Object::cast_to<std::remove_cv_t<T>>(static_cast<Object *>(p_value)); }
+};
+
+template <typename T>
+struct VariantCaster<Ref<T>> {
+	static constexpr Variant::Type type = Variant::OBJECT;
+	static bool check(const Variant &p_value) { return VariantCaster<T *>::check(p_value); }
+	static Ref<T> convert(const Variant &p_value) { return Ref<T>(p_value); }
+};
+
+template <typename T>
+using CasterOf = VariantCaster<std::remove_cvref_t<T>>;
+
+template <typename R>
+Variant to_variant(R &&p_value) {
+	using Plain = std::remove_cvref_t<R>;
+	if constexpr (std::is_pointer_v<Plain>) {
+		return Variant(static_cast<const Object *>(p_value));
+	} else {
+		return Variant(std::forward<R>(p_value));
+	}
+}
+
+} // namespace godot::standin
