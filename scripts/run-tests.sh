@@ -15,3 +15,8 @@ ctest --preset debug
 cmake --preset tsan
 cmake --build --preset tsan -j "$jobs"
 ctest --preset tsan
+
+# The message verifiers under libFuzzer (clang), a bounded number of inputs each.
+cmake --preset fuzz
+cmake --build --preset fuzz -j "$jobs"
+ctest --preset fuzz
