@@ -10,11 +10,11 @@ bash scripts/install-deps.sh
 jobs=$(nproc)
 cmake --preset debug
 cmake --build --preset debug -j "$jobs"
-ctest --preset debug
+scripts/in-loopback-netns.sh ctest --preset debug
 
 cmake --preset tsan
 cmake --build --preset tsan -j "$jobs"
-ctest --preset tsan
+scripts/in-loopback-netns.sh ctest --preset tsan
 
 # The message verifiers under libFuzzer (clang), a bounded number of inputs each.
 cmake --preset fuzz

@@ -1,0 +1,46 @@
+#include "register_types.h"
+
+#include <gdextension_interface.h>
+#include <godot_cpp/core/class_db.hpp>
+#include <godot_cpp/core/defs.hpp>
+#include <godot_cpp/godot.hpp>
+#include <spdlog/spdlog.h>
+
+#include "autoload/game_lifecycle_manager.h"
+#include "autoload/global_signal_carrier.h"
+
+using namespace godot;
+
+namespace {
+constexpr const char *LOG_PATTERN = "%^%Y-%m-%d %H:%M:%S | %t | %l | %s:%# | %v%$";
+}
+
+void initialize_quillmoor_module(ModuleInitializationLevel level) {
+    if (level != MODULE_INITIALIZATION_LEVEL_SCENE) {
+        return;
+    }
+
+    // The engine shows the classes in this order; keep it when adding classes.
+    GDREGISTER_RUNTIME_CLASS(GameLifeCycleManager);
+    GDREGISTER_RUNTIME_CLASS(GlobalSignalCarrier);
+}
+
+void uninitialize_quillmoor_module(ModuleInitializationLevel) {
+}
+
+extern "C" {
+
+GDExtensionBool GDE_EXPORT quillmoor_init_extension(GDExtensionInterfaceGetProcAddress get_proc_address,
+                                                    GDExtensionClassLibraryPtr library,
+                                                    GDExtensionInitialization *initialization) {
+    GDExtensionBinding::InitObject init_object(get_proc_address, library, initialization);
+    init_object.register_initializer(initialize_quillmoor_module);
+    init_object.register_terminator(uninitialize_quillmoor_module);
+    init_object.set_minimum_library_initialization_level(MODULE_INITIALIZATION_LEVEL_SCENE);
+
+    spdlog::set_pattern(LOG_PATTERN, spdlog::pattern_time_type::local);
+
+    return init_object.init();
+}
+
+}

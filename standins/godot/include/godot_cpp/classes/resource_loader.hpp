@@ -1,0 +1,46 @@
+#pragma once
+
+#include <godot_cpp/classes/object.hpp>
+#include <godot_cpp/classes/ref.hpp>
+#include <godot_cpp/classes/resource.hpp>
+#include <godot_cpp/variant/string.hpp>
+
+namespace godot {
+
+// Loads resources by path: first the stand-in's registry of "res://" entries (see
+// standin/resource_registry.hpp), then the project folder's files (".tscn" scenes).
+// Main thread only for now.
+class ResourceLoader : public Object {
+	GDSTANDIN_ENGINE_CLASS(ResourceLoader, Object)
+
+public:
+	enum ThreadLoadStatus {
+		THREAD_LOAD_INVALID_RESOURCE = 0,
+		THREAD_LOAD_IN_PROGRESS = 1,
+		THREAD_LOAD_FAILED = 2,
+		THREAD_LOAD_LOADED = 3,
+	};
+
+	enum CacheMode {
+		CACHE_MODE_IGNORE = 0,
+		CACHE_MODE_REUSE = 1,
+		CACHE_MODE_REPLACE = 2,
+		CACHE_MODE_IGNORE_DEEP = 3,
+		CACHE_MODE_REPLACE_DEEP = 4,
+	};
+
+	static ResourceLoader *get_singleton();
+
+	// A null Ref, with an engine error, when nothing can be loaded from the path.
+	Ref<Resource> load(const String &p_path, const String &p_type_hint = String(), CacheMode p_cache_mode = CACHE_MODE_REUSE);
+	bool exists(const String &p_path, const String &p_type_hint = String());
+	bool has_cached(const String &p_path);
+
+protected:
+	static void _bind_methods() {}
+
+private:
+	ResourceLoader() = default;
+};
+
+} // namespace godot

@@ -1,0 +1,71 @@
+#include "tree_walk.hpp"
+
+#include <godot_cpp/classes/viewport.hpp>
+#include <godot_cpp/classes/window.hpp>
+#include <godot_cpp/core/error_macros.hpp>
+
+namespace godot {
+
+namespace {
+
+using InputCallback = void (Node::*)(const Ref<InputEvent> &);
+using InputFlag = bool (Node::*)() const;
+
+// Last in tree order first, like the engine's input groups. Stops once the event is handled.
+void deliver(Viewport *p_viewport, const std::vector<standin::TrackedNode> &p_nodes, const Ref<InputEvent> &p_event,
+		InputFlag p_wants, InputCallback p_callback) {
+	const ObjectID viewport_id(p_viewport->get_instance_id());
+	for (auto entry = p_nodes.rbegin(); entry != p_nodes.rend(); ++entry) {
+		if (!entry->is_alive() || !entry->node->is_inside_tree() || !(entry->node->*p_wants)()) {
+			continue;
+		}
+		(entry->node->*p_callback)(p_event);
+		if (ObjectDB::get_instance(viewport_id) != p_viewport || p_viewport->is_input_handled()) {
+			return;
+		}
+	}
+}
+
+} // namespace
+
+void Viewport::push_input(const Ref<InputEvent> &p_event, bool p_in_local_coords) {
+	(void)p_in_local_coords;
+	ERR_FAIL_COND(p_event.is_null());
+	ERR_FAIL_COND_MSG(!is_inside_tree(), "Can't push input to a viewport outside the scene tree.");
+	input_handled = false;
+	const ObjectID self(get_instance_id());
+	const std::vector<standin::TrackedNode> nodes = standin::snapshot_tree_order(this, true);
+	deliver(this, nodes, p_event, &Node::is_processing_input, &Node::_input);
+	if (ObjectDB::get_instance(self) != this || input_handled) {
+		return;
+	}
+	deliver(this, nodes, p_event, &Node::is_processing_unhandled_input, &Node::_unhandled_input);
+}
+
+void Viewport::set_viewport_size(const Vector2 &p_size) {
+	if (size == p_size) {
+		return;
+	}
+	size = p_size;
+	emit_signal("size_changed");
+}
+
+void Viewport::_bind_methods() {
+	ClassDB::bind_method(D_METHOD("get_visible_rect"), &Viewport::get_visible_rect);
+	ClassDB::bind_method(D_METHOD("push_input", "event", "in_local_coords"), &Viewport::push_input, false);
+	ClassDB::bind_method(D_METHOD("set_input_as_handled"), &Viewport::set_input_as_handled);
+	ClassDB::bind_method(D_METHOD("is_input_handled"), &Viewport::is_input_handled);
+	ADD_SIGNAL(MethodInfo("size_changed"));
+}
+
+Window::Window() {
+	set_viewport_size(DEFAULT_SIZE);
+}
+
+void Window::_bind_methods() {
+	ClassDB::bind_method(D_METHOD("set_size", "size"), &Window::set_size);
+	ClassDB::bind_method(D_METHOD("get_size"), &Window::get_size);
+	ADD_PROPERTY(PropertyInfo(Variant::VECTOR2, "size"), "set_size", "get_size");
+}
+
+} // namespace godot

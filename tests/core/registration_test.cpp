@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include <godot_cpp/classes/engine.hpp>
+#include <godot_cpp/core/class_db.hpp>
+#include <godot_cpp/standin/class_db_introspection.hpp>
+#include <godot_cpp/standin/extension_loader.hpp>
+#include <godot_standin_harness/engine_fixture.hpp>
+
+#include "autoload/game_lifecycle_manager.h"
+#include "autoload/global_signal_carrier.h"
+#include "register_types.h"
+
+extern "C" GDExtensionBool quillmoor_init_extension(GDExtensionInterfaceGetProcAddress, GDExtensionClassLibraryPtr,
+                                                    GDExtensionInitialization *);
+
+namespace {
+
+using namespace godot;
+using godot::standin::ClassDBIntrospection;
+using godot::standin::ExtensionLibrary;
+
+template <typename T>
+bool is_library_instance(Object *object) {
+    return Object::cast_to<T>(object) != nullptr;
+}
+
+struct ExpectedClass {
+    const char *name;
+    const char *base;
+    bool runtime;
+    bool (*is_library_instance)(Object *);
+};
+
+// The classes built so far, in the order the engine must see them.
+constexpr ExpectedClass EXPECTED_CLASSES[] = {
+    {"GameLifeCycleManager", "Node", true, &is_library_instance<GameLifeCycleManager>},
+    {"GlobalSignalCarrier", "Node", true, &is_library_instance<GlobalSignalCarrier>},
+};
+
+class RegistrationTest : public godot::standin::testing::EngineTest {
+protected:
+    void TearDown() override {
+        if (library) {
+            library->deinitialize_all();
+        }
+    }
+
+    std::unique_ptr<ExtensionLibrary> library = ExtensionLibrary::from_entry(quillmoor_init_extension);
+};
+
+TEST_F(RegistrationTest, EntryPointAsksForTheSceneLevel) {
+    ASSERT_TRUE(library->load());
+    EXPECT_EQ(library->get_minimum_level(), GDEXTENSION_INITIALIZATION_SCENE);
+}
+
+TEST_F(RegistrationTest, EntryPointRefusesAnEngineWithoutLookup) {
+    GDExtensionInitialization initialization{};
+    EXPECT_FALSE(quillmoor_init_extension(nullptr, nullptr, &initialization));
+}
+
+TEST_F(RegistrationTest, LevelsOtherThanSceneRegisterNothing) {
+    ASSERT_TRUE(library->load());
+    for (const ModuleInitializationLevel level :
+         {MODULE_INITIALIZATION_LEVEL_CORE, MODULE_INITIALIZATION_LEVEL_SERVERS, MODULE_INITIALIZATION_LEVEL_EDITOR}) {
+        initialize_quillmoor_module(level);
+        EXPECT_TRUE(ClassDBIntrospection::get_class_list(true).empty()) << "level " << level;
+    }
+}
+
+TEST_F(RegistrationTest, SceneLevelRegistersTheClassesInOrderWithTheirBases) {
+    ASSERT_TRUE(library->load());
+    library->initialize_up_to(GDEXTENSION_INITIALIZATION_SERVERS);
+    EXPECT_TRUE(ClassDBIntrospection::get_class_list(true).empty());
+
+    library->initialize_up_to(GDEXTENSION_INITIALIZATION_EDITOR);
+    const std::vector<StringName> classes = ClassDBIntrospection::get_class_list(true);
+    ASSERT_EQ(classes.size(), std::size(EXPECTED_CLASSES));
+    for (std::size_t i = 0; i < classes.size(); ++i) {
+        const ExpectedClass &expected = EXPECTED_CLASSES[i];
+        SCOPED_TRACE(expected.name);
+        EXPECT_EQ(classes[i], StringName(expected.name));
+        EXPECT_EQ(ClassDBIntrospection::get_parent_class(expected.name), StringName(expected.base));
+        EXPECT_EQ(ClassDBIntrospection::is_runtime_class(expected.name), expected.runtime);
+        EXPECT_FALSE(ClassDBIntrospection::is_virtual_class(expected.name));
+        EXPECT_FALSE(ClassDBIntrospection::is_abstract_class(expected.name));
+    }
+
+    library->deinitialize_all();
+    EXPECT_TRUE(ClassDBIntrospection::get_class_list(true).empty());
+}
+
+// Inside the editor the engine makes an instance of the engine base in place of a runtime
+// class, so none of the library's code runs; in the game the class itself is made.
+TEST_F(RegistrationTest, RuntimeClassesArePlaceholdersOnlyInTheEditor) {
+    ASSERT_TRUE(library->load());
+    library->initialize_up_to();
+
+    for (const bool editor : {true, false}) {
+        engine.set_editor_hint(editor);
+        for (const ExpectedClass &expected : EXPECTED_CLASSES) {
+            SCOPED_TRACE(std::string(expected.name) + (editor ? " in the editor" : " in the game"));
+            Object *instance = ClassDB::instantiate(expected.name);
+            ASSERT_NE(instance, nullptr);
+            EXPECT_EQ(instance->get_class(), String(expected.name));
+            const bool placeholder = editor && expected.runtime;
+            EXPECT_EQ(expected.is_library_instance(instance), !placeholder);
+            memdelete(instance);
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include <boost/process.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace bp = boost::process;
+
+struct RunResult {
+    int exit_code = -1;
+    std::vector<std::string> out_lines;
+    std::vector<std::string> err_lines;
+};
+
+std::vector<std::string> read_lines(const fs::path &file) {
+    std::ifstream stream(file);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(stream, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// A copy of the game project with the freshly built library where the project expects it.
+class RunnerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        project = fs::temp_directory_path() /
+                  ("quillmoor-project-" + std::to_string(::getpid()) + "-" +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(project);
+        fs::copy(QUILLMOOR_GAME_PROJECT_DIR, project, fs::copy_options::recursive);
+        fs::remove_all(project / "bin");
+        fs::create_directories(project / "bin");
+        fs::copy_file(QUILLMOOR_LIBRARY_PATH, project / "bin" / "libQuillmoorLibrary.so");
+    }
+
+    void TearDown() override { fs::remove_all(project); }
+
+    RunResult run(const std::vector<std::string> &arguments) const {
+        const fs::path out = project.string() + ".out";
+        const fs::path err = project.string() + ".err";
+        bp::child runner(GODOT_RUNNER_PATH, bp::args(arguments), bp::std_out > out.string(),
+                         bp::std_err > err.string(), bp::std_in < bp::null);
+        runner.wait();
+        RunResult result{runner.exit_code(), read_lines(out), read_lines(err)};
+        fs::remove(out);
+        fs::remove(err);
+        return result;
+    }
+
+    fs::path project;
+};
+
+TEST_F(RunnerTest, LibraryRunsTheProjectAndExitsCleanly) {
+    const RunResult result = run({"--headless", "--path", project.string(), "--quit-after", "10"});
+
+    EXPECT_EQ(result.exit_code, 0);
+    for (const std::string &line : result.err_lines) {
+        ADD_FAILURE() << "engine error output: " << line;
+    }
+    const std::regex log_line(R"(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2} \| \d+ \| (INFO|WARNING|ERROR|CRITICAL) \| )"
+                              R"([\w.]+\.(cpp|h):\d+ \| .*)");
+    for (const std::string &line : result.out_lines) {
+        EXPECT_TRUE(std::regex_match(line, log_line)) << line;
+    }
+}
+
+TEST_F(RunnerTest, MissingLibraryFailsTheStart) {
+    fs::remove(project / "bin" / "libQuillmoorLibrary.so");
+    const RunResult result = run({"--headless", "--path", project.string(), "--quit-after", "1"});
+    EXPECT_NE(result.exit_code, 0);
+}
+
+} // namespace
