@@ -7,6 +7,7 @@
 #include <spdlog/spdlog.h>
 
 #include "autoload/game_lifecycle_manager.h"
+#include "autoload/game_session_data.h"
 #include "autoload/global_signal_carrier.h"
 
 using namespace godot;
@@ -22,6 +23,7 @@ void initialize_quillmoor_module(ModuleInitializationLevel level) {
 
     // The engine shows the classes in this order; keep it when adding classes.
     GDREGISTER_RUNTIME_CLASS(GameLifeCycleManager);
+    GDREGISTER_RUNTIME_CLASS(GameSessionData);
     GDREGISTER_RUNTIME_CLASS(GlobalSignalCarrier);
 }
 

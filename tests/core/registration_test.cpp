@@ -7,6 +7,7 @@
 #include <godot_standin_harness/engine_fixture.hpp>
 
 #include "autoload/game_lifecycle_manager.h"
+#include "autoload/game_session_data.h"
 #include "autoload/global_signal_carrier.h"
 #include "register_types.h"
 
@@ -34,6 +35,7 @@ struct ExpectedClass {
 // The classes built so far, in the order the engine must see them.
 constexpr ExpectedClass EXPECTED_CLASSES[] = {
     {"GameLifeCycleManager", "Node", true, &is_library_instance<GameLifeCycleManager>},
+    {"GameSessionData", "Node", true, &is_library_instance<GameSessionData>},
     {"GlobalSignalCarrier", "Node", true, &is_library_instance<GlobalSignalCarrier>},
 };
 
