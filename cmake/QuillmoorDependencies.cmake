@@ -5,6 +5,7 @@ find_package(fmt REQUIRED CONFIG)
 find_package(spdlog REQUIRED CONFIG)
 find_package(GTest REQUIRED CONFIG)
 find_package(benchmark REQUIRED CONFIG)
+find_package(OpenSSL REQUIRED)
 
 # spdlog in header-only mode over header-only fmt. Debian's compiled libspdlog has lower-case
 # level names baked in; compiled into our own units the names below take effect.
@@ -15,3 +16,13 @@ target_compile_definitions(quillmoor_logging INTERFACE
   SPDLOG_FMT_EXTERNAL
   [[SPDLOG_LEVEL_NAMES={"TRACE","DEBUG","INFO","WARNING","ERROR","CRITICAL","OFF"}]])
 target_link_libraries(quillmoor_logging INTERFACE fmt::fmt-header-only Threads::Threads)
+
+# Boost.Asio and Beast over OpenSSL. GCC's ThreadSanitizer cannot instrument the memory fences
+# of Asio's handler invocation and warns at each one; the mutexes and atomics that order Asio's
+# threads are still seen.
+add_library(quillmoor_networking INTERFACE)
+target_link_libraries(quillmoor_networking INTERFACE
+  Boost::headers OpenSSL::SSL OpenSSL::Crypto Threads::Threads)
+if(QUILLMOOR_SANITIZE STREQUAL "thread" AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  target_compile_options(quillmoor_networking INTERFACE -Wno-tsan)
+endif()

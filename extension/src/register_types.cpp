@@ -9,6 +9,7 @@
 #include "autoload/game_lifecycle_manager.h"
 #include "autoload/game_session_data.h"
 #include "autoload/global_signal_carrier.h"
+#include "autoload/settings.h"
 
 using namespace godot;
 
@@ -25,6 +26,7 @@ void initialize_quillmoor_module(ModuleInitializationLevel level) {
     GDREGISTER_RUNTIME_CLASS(GameLifeCycleManager);
     GDREGISTER_RUNTIME_CLASS(GameSessionData);
     GDREGISTER_RUNTIME_CLASS(GlobalSignalCarrier);
+    GDREGISTER_RUNTIME_CLASS(Settings);
 }
 
 void uninitialize_quillmoor_module(ModuleInitializationLevel) {

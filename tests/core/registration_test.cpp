@@ -9,6 +9,7 @@
 #include "autoload/game_lifecycle_manager.h"
 #include "autoload/game_session_data.h"
 #include "autoload/global_signal_carrier.h"
+#include "autoload/settings.h"
 #include "register_types.h"
 
 extern "C" GDExtensionBool quillmoor_init_extension(GDExtensionInterfaceGetProcAddress, GDExtensionClassLibraryPtr,
@@ -37,6 +38,7 @@ constexpr ExpectedClass EXPECTED_CLASSES[] = {
     {"GameLifeCycleManager", "Node", true, &is_library_instance<GameLifeCycleManager>},
     {"GameSessionData", "Node", true, &is_library_instance<GameSessionData>},
     {"GlobalSignalCarrier", "Node", true, &is_library_instance<GlobalSignalCarrier>},
+    {"Settings", "Node", true, &is_library_instance<Settings>},
 };
 
 class RegistrationTest : public godot::standin::testing::EngineTest {

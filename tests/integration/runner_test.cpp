@@ -2,6 +2,7 @@
 
 #include <boost/process.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -47,7 +48,11 @@ protected:
     RunResult run(const std::vector<std::string> &arguments) const {
         const fs::path out = project.string() + ".out";
         const fs::path err = project.string() + ".err";
-        bp::child runner(GODOT_RUNNER_PATH, bp::args(arguments), bp::std_out > out.string(),
+        // The engine's "user://" folder lives under the home folder: keep it inside the test's copy.
+        bp::environment environment = boost::this_process::environment();
+        environment["HOME"] = (project / "home").string();
+        environment.erase("XDG_DATA_HOME");
+        bp::child runner(GODOT_RUNNER_PATH, bp::args(arguments), environment, bp::std_out > out.string(),
                          bp::std_err > err.string(), bp::std_in < bp::null);
         runner.wait();
         RunResult result{runner.exit_code(), read_lines(out), read_lines(err)};
@@ -71,6 +76,10 @@ TEST_F(RunnerTest, LibraryRunsTheProjectAndExitsCleanly) {
     for (const std::string &line : result.out_lines) {
         EXPECT_TRUE(std::regex_match(line, log_line)) << line;
     }
+    // The settings autoload came up and looked for its file in the user folder.
+    EXPECT_TRUE(std::ranges::any_of(result.out_lines, [](const std::string &line) {
+        return line.ends_with("| No settings file found at user://settings.cfg. Creating a new one.");
+    }));
 }
 
 TEST_F(RunnerTest, MissingLibraryFailsTheStart) {

@@ -1,9 +1,12 @@
 #include <godot_standin_harness/engine_fixture.hpp>
 
 #include <godot_cpp/classes/engine.hpp>
+#include <godot_cpp/standin/user_folder.hpp>
 #include <godot_cpp/core/error_macros.hpp>
 
 #include <algorithm>
+#include <atomic>
+#include <unistd.h>
 
 namespace godot::standin::testing {
 
@@ -11,7 +14,9 @@ EngineFixture::EngineFixture() :
 		EngineFixture(Options{}) {}
 
 EngineFixture::EngineFixture(Options p_options) :
-		options(p_options) {
+		options(p_options), user_folder(make_user_folder()) {
+	// "user://" of a test never reaches the real user's files.
+	UserFolder::set(user_folder);
 	set_engine_messages_to_stderr(options.engine_errors_to_stderr);
 	EngineHost::get().start();
 }
@@ -19,6 +24,15 @@ EngineFixture::EngineFixture(Options p_options) :
 EngineFixture::~EngineFixture() {
 	shutdown();
 	set_engine_messages_to_stderr(true);
+	UserFolder::reset();
+	std::error_code ignored;
+	std::filesystem::remove_all(user_folder, ignored);
+}
+
+std::filesystem::path EngineFixture::make_user_folder() {
+	static std::atomic<int> serial{0};
+	return std::filesystem::temp_directory_path() /
+			("godot-test-user-" + std::to_string(::getpid()) + "-" + std::to_string(serial++));
 }
 
 SceneTree *EngineFixture::tree() const {

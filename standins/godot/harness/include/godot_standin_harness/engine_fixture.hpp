@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -68,10 +69,15 @@ public:
 	}
 	void clear_captures();
 
+	// The folder "user://" maps to for this fixture: a fresh temporary one, removed at the end.
+	const std::filesystem::path &get_user_folder() const { return user_folder; }
+
 private:
+	static std::filesystem::path make_user_folder();
 	void add_node_to_root(Node *p_node);
 
 	Options options;
+	std::filesystem::path user_folder;
 	LogCapture logs;
 	EngineMessageCapture engine_messages;
 	bool booted = false;

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <godot_cpp/variant/variant.hpp>
+
+#include <text_format/value.hpp>
+
+#include <optional>
+#include <string>
+
+namespace godot::standin {
+
+// ConfigFile values to and from the plain text model: bool, int, float, String, StringName,
+// NodePath, Vector2, Vector3, Rect2, Color, PackedStringArray and Arrays of these.
+class ConfigValueText {
+public:
+	static bool can_hold(const Variant &p_value);
+	// Nil for a value can_hold() refuses.
+	static text::Value to_text(const Variant &p_value);
+	// nullopt with a reason for a value this layer does not hold.
+	static std::optional<Variant> from_text(const text::Value &p_value, std::string *r_reason);
+};
+
+} // namespace godot::standin

@@ -1,0 +1,457 @@
+#include "sync/websocket_client/websocket_client_factory.h"
+
+#include "support/client_events.h"
+#include "support/log_capture.h"
+#include "support/test_certificates.h"
+#include "support/test_websocket_server.h"
+#include "support/unlistened_port.h"
+
+#include "scalable_allocator_probe.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstddef>
+#include <future>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+using testing::ElementsAre;
+using testing::IsSupersetOf;
+
+// The WebSocket library's limit on a received message, which the client keeps.
+constexpr std::size_t MAX_MESSAGE_SIZE = 16 * 1024 * 1024;
+
+// Stands in for 30 seconds where a test stalls a step on purpose.
+constexpr auto SHORT_TIMEOUT = 300ms;
+
+const char *const STOPPING_LINE = "WARNING|Stopping the websocket client";
+const char *const JOINING_LINE = "WARNING|Joining the websocket client thread...";
+const char *const JOINED_LINE = "WARNING|Successfully joined the the websocket client thread";
+
+template <typename Value>
+bool ready(const std::future<Value> &future) {
+    return future.wait_for(EVENT_DEADLINE) == std::future_status::ready;
+}
+
+template <typename Value>
+bool ready(const std::shared_future<Value> &future) {
+    return future.wait_for(EVENT_DEADLINE) == std::future_status::ready;
+}
+
+// Keeps the connection open without reading, so a close is never answered.
+void hold_connection(ServerSession &session) {
+    session.hold();
+}
+
+class WebsocketClientTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() { TestCertificates::trust_test_authority(); }
+
+    void TearDown() override {
+        if (client) {
+            client->blocking_stop();
+        }
+    }
+
+    WebsocketClient &start_client(const std::string &host, const std::string &port,
+                                  const ConnectionTimeouts &timeouts = {}) {
+        client = WebsocketClientFactory::create_ssl_client(events.options(host, port), timeouts);
+        client->start();
+        return *client;
+    }
+
+    // Once the client has stopped, nothing more can happen to its timeline.
+    std::vector<std::string> stop_and_read_timeline() {
+        client->blocking_stop();
+        return events.timeline();
+    }
+
+    static const TestCertificates &certificates() { return TestCertificates::get(); }
+
+    // Made before and released after every thread that logs.
+    LogCapture logs;
+    ClientEvents events;
+    std::shared_ptr<WebsocketClient> client;
+};
+
+// --- Connecting ---------------------------------------------------------------------------
+
+class ConnectingTest : public WebsocketClientTest, public testing::WithParamInterface<const char *> {};
+
+TEST_P(ConnectingTest, HandshakeCarriesBareHostAndUserAgentOverTls12) {
+    const std::string host = GetParam();
+    const TestWebsocketServer server{certificates().trusted, ServerHandshake::complete, hold_connection};
+    start_client(host, server.port());
+
+    ASSERT_TRUE(events.wait_for_event("connected"));
+    EXPECT_TRUE(client->is_connected());
+    const auto request = server.handshake_request();
+    ASSERT_TRUE(ready(request));
+    EXPECT_EQ(request.get().target, "/");
+    EXPECT_EQ(request.get().host, host);
+    EXPECT_EQ(request.get().user_agent, "Boost.Beast/356 websocket-client-async-ssl");
+    EXPECT_EQ(request.get().tls_version, "TLSv1.2");
+    EXPECT_THAT(stop_and_read_timeline(), ElementsAre("connected", "disconnected"));
+    EXPECT_FALSE(client->is_connected());
+}
+
+// The certificate names both; the host name check must accept either form.
+INSTANTIATE_TEST_SUITE_P(WebsocketClient, ConnectingTest, testing::Values("localhost", "127.0.0.1"),
+                         [](const testing::TestParamInfo<const char *> &param_info) {
+                             return std::string(param_info.param) == "localhost" ? "HostName" : "IpAddress";
+                         });
+
+// --- Failures: the failed step, then exactly one disconnection -------------------------------
+
+enum class Endpoint { test_server, unknown_service, nothing_listening };
+
+struct FailureCase {
+    const char *name;
+    Endpoint endpoint;
+    ServerIdentity TestCertificates::*identity;
+    ServerHandshake handshake;
+    ConnectionTimeouts timeouts;
+    const char *step;
+};
+
+ConnectionTimeouts short_tls_handshake() {
+    ConnectionTimeouts timeouts;
+    timeouts.tls_handshake = SHORT_TIMEOUT;
+    return timeouts;
+}
+
+ConnectionTimeouts short_websocket_handshake() {
+    ConnectionTimeouts timeouts;
+    timeouts.websocket_handshake = SHORT_TIMEOUT;
+    return timeouts;
+}
+
+const FailureCase FAILURE_CASES[] = {
+    {"UnknownService", Endpoint::unknown_service, nullptr, ServerHandshake::complete, {}, "resolve"},
+    {"NothingListening", Endpoint::nothing_listening, nullptr, ServerHandshake::complete, {}, "connect"},
+    {"CertificateForAnotherName", Endpoint::test_server, &TestCertificates::wrong_name, ServerHandshake::complete, {},
+     "ssl_handshake"},
+    {"ExpiredCertificate", Endpoint::test_server, &TestCertificates::expired, ServerHandshake::complete, {},
+     "ssl_handshake"},
+    {"SelfSignedCertificate", Endpoint::test_server, &TestCertificates::self_signed, ServerHandshake::complete, {},
+     "ssl_handshake"},
+    {"StalledTlsHandshake", Endpoint::test_server, &TestCertificates::trusted, ServerHandshake::stall_tls,
+     short_tls_handshake(), "ssl_handshake"},
+    {"StalledUpgrade", Endpoint::test_server, &TestCertificates::trusted, ServerHandshake::stall_websocket,
+     short_websocket_handshake(), "handshake"},
+    {"RejectedUpgrade", Endpoint::test_server, &TestCertificates::trusted, ServerHandshake::reject_upgrade, {},
+     "handshake"},
+};
+
+void PrintTo(const FailureCase &test_case, std::ostream *out) {
+    *out << test_case.name;
+}
+
+class FailureTest : public WebsocketClientTest, public testing::WithParamInterface<FailureCase> {};
+
+TEST_P(FailureTest, ReportsStepThenOneDisconnection) {
+    const FailureCase &failure = GetParam();
+    std::optional<TestWebsocketServer> server;
+    const UnlistenedPort unlistened;
+    std::string port;
+    switch (failure.endpoint) {
+    case Endpoint::test_server:
+        server.emplace(certificates().*failure.identity, failure.handshake);
+        port = server->port();
+        break;
+    case Endpoint::unknown_service:
+        port = "no-such-quillmoor-service";
+        break;
+    case Endpoint::nothing_listening:
+        port = unlistened.port();
+        break;
+    }
+    start_client("localhost", port, failure.timeouts);
+
+    ASSERT_TRUE(events.wait_for_event("disconnected"));
+    EXPECT_FALSE(client->is_connected());
+    EXPECT_THAT(stop_and_read_timeline(), ElementsAre(std::string("error:") + failure.step, "disconnected"));
+    const auto lines = logs.lines();
+    const std::string failure_line = std::string("ERROR|") + failure.step + ": ";
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                            [&](const std::string &line) { return line.rfind(failure_line, 0) == 0; }))
+        << "no line starting with " << failure_line;
+}
+
+INSTANTIATE_TEST_SUITE_P(WebsocketClient, FailureTest, testing::ValuesIn(FAILURE_CASES),
+                         [](const testing::TestParamInfo<FailureCase> &param_info) { return param_info.param.name; });
+
+// --- The server ending the connection --------------------------------------------------------
+
+struct ServerEndingCase {
+    const char *name;
+    void (*end)(ServerSession &);
+    // What the read failure is logged with.
+    const char *read_failure_line;
+};
+
+const ServerEndingCase SERVER_ENDING_CASES[] = {
+    {"CloseFrame", [](ServerSession &session) { session.close(); },
+     "ERROR|Failed to read websocket message. Error code: 1. Reason: The WebSocket stream was gracefully closed at "
+     "both endpoints [boost.beast.websocket:1]"},
+    // No close frame and no TLS shutdown: the TLS layer calls that a truncated stream.
+    {"DroppedConnection", [](ServerSession &session) { session.drop(); },
+     "ERROR|Failed to read websocket message. Error code: 1. Reason: stream truncated [asio.ssl.stream:1]"},
+};
+
+void PrintTo(const ServerEndingCase &test_case, std::ostream *out) {
+    *out << test_case.name;
+}
+
+class ServerEndingTest : public WebsocketClientTest, public testing::WithParamInterface<ServerEndingCase> {};
+
+TEST_P(ServerEndingTest, ReportsReadFailureThenOneDisconnection) {
+    const TestWebsocketServer server{certificates().trusted, ServerHandshake::complete, GetParam().end};
+    start_client("localhost", server.port());
+
+    ASSERT_TRUE(events.wait_for_event("disconnected"));
+    EXPECT_FALSE(client->is_connected());
+    EXPECT_THAT(stop_and_read_timeline(), ElementsAre("connected", "error:read", "disconnected"));
+    EXPECT_THAT(logs.lines(), testing::Contains(GetParam().read_failure_line));
+}
+
+INSTANTIATE_TEST_SUITE_P(WebsocketClient, ServerEndingTest, testing::ValuesIn(SERVER_ENDING_CASES),
+                         [](const testing::TestParamInfo<ServerEndingCase> &param_info) { return param_info.param.name; });
+
+// --- Sending ---------------------------------------------------------------------------------
+
+// Many messages, several of them longer than one frame, sent faster than they can be written:
+// each arrives whole and in send order (two writes in flight at once would interleave their
+// frames, or trip the WebSocket library's own check).
+TEST_F(WebsocketClientTest, MessagesArriveWholeInSendOrder) {
+    constexpr int message_count = 40;
+    std::promise<std::vector<std::string>> received;
+    const TestWebsocketServer server{certificates().trusted, ServerHandshake::complete, [&](ServerSession &session) {
+                                         std::vector<std::string> messages;
+                                         for (int i = 0; i < message_count; ++i) {
+                                             messages.push_back(session.receive());
+                                         }
+                                         received.set_value(messages);
+                                         session.hold();
+                                     }};
+    start_client("localhost", server.port());
+    ASSERT_TRUE(events.wait_for_event("connected"));
+
+    std::vector<std::string> sent;
+    std::string buffer;
+    for (int i = 0; i < message_count; ++i) {
+        // Reused at once: send must have copied it.
+        buffer.assign(static_cast<std::size_t>(1 + (i * 997) % 9000), static_cast<char>('a' + i % 26));
+        client->send(buffer);
+        sent.push_back(buffer);
+    }
+
+    auto arrived = received.get_future();
+    ASSERT_TRUE(ready(arrived));
+    EXPECT_EQ(arrived.get(), sent);
+}
+
+TEST_F(WebsocketClientTest, MessageSentWhileConnectingLeavesOnceOpen) {
+    std::promise<std::string> received;
+    const TestWebsocketServer server{certificates().trusted, ServerHandshake::complete, [&](ServerSession &session) {
+                                         received.set_value(session.receive());
+                                         session.hold();
+                                     }};
+    start_client("localhost", server.port());
+    client->send("early");
+
+    auto arrived = received.get_future();
+    ASSERT_TRUE(ready(arrived));
+    EXPECT_EQ(arrived.get(), "early");
+    EXPECT_THAT(events.timeline(), ElementsAre("connected"));
+}
+
+TEST_F(WebsocketClientTest, LongMessageGoesOutIn4096ByteFrames) {
+    std::promise<RawMessage> received;
+    const TestWebsocketServer server{certificates().trusted, ServerHandshake::complete, [&](ServerSession &session) {
+                                         received.set_value(session.receive_raw_frames());
+                                         session.hold();
+                                     }};
+    start_client("localhost", server.port());
+    ASSERT_TRUE(events.wait_for_event("connected"));
+
+    std::string message(10'000, '\0');
+    for (std::size_t i = 0; i < message.size(); ++i) {
+        message[i] = static_cast<char>(i % 251);
+    }
+    client->send(message);
+
+    auto arrived = received.get_future();
+    ASSERT_TRUE(ready(arrived));
+    const RawMessage raw = arrived.get();
+    const auto frame = [](bool fin, std::uint8_t opcode, std::uint64_t size) {
+        return testing::AllOf(testing::Field(&FrameHeader::fin, fin), testing::Field(&FrameHeader::opcode, opcode),
+                              testing::Field(&FrameHeader::masked, true),
+                              testing::Field(&FrameHeader::payload_size, size));
+    };
+    // A binary frame, then continuations; a client masks every frame.
+    EXPECT_THAT(raw.frames, ElementsAre(frame(false, 2, 4096), frame(false, 0, 4096), frame(true, 0, 1808)));
+    EXPECT_EQ(raw.payload, message);
+}
+
+// The server resets the connection in the middle of a message far larger than the socket
+// buffers: the write in progress fails. The pending read fails too, in either order; the first
+// failure is followed by the one disconnection.
+TEST_F(WebsocketClientTest, WriteFailureReportsWriteAndOneDisconnection) {
+    const TestWebsocketServer server{certificates().trusted, ServerHandshake::complete,
+                                     [](ServerSession &session) { session.reset_once_unread(64 * 1024); }};
+    start_client("localhost", server.port());
+    ASSERT_TRUE(events.wait_for_event("connected"));
+
+    client->send(std::string(32 * 1024 * 1024, 'w'));
+
+    ASSERT_TRUE(events.wait_for_event("error:write"));
+    const auto timeline = stop_and_read_timeline();
+    ASSERT_GE(timeline.size(), 3U);
+    EXPECT_EQ(timeline[0], "connected");
+    EXPECT_THAT(timeline[1], testing::AnyOf("error:write", "error:read"));
+    EXPECT_EQ(timeline[2], "disconnected");
+    EXPECT_THAT(std::vector(timeline.begin() + 3, timeline.end()),
+                testing::Each(testing::AnyOf("error:write", "error:read")));
+}
+
+// --- Receiving -------------------------------------------------------------------------------
+
+TEST_F(WebsocketClientTest, ServerMessagesArriveInOrderAfterConnected) {
+    const std::vector<std::string> messages{"first", std::string(5000, 'x'), std::string("\0binary\xff", 8)};
+    const TestWebsocketServer server{certificates().trusted, ServerHandshake::complete, [&](ServerSession &session) {
+                                         for (const auto &message : messages) {
+                                             session.send(message);
+                                         }
+                                         session.hold();
+                                     }};
+    start_client("localhost", server.port());
+
+    ASSERT_TRUE(events.wait_for([](const auto &timeline) { return timeline.size() == 4; }));
+    EXPECT_THAT(events.timeline(), ElementsAre("connected", "message", "message", "message"));
+    EXPECT_EQ(events.messages(), messages);
+}
+
+struct MessageSizeCase {
+    const char *name;
+    std::size_t size;
+    const char *awaited_event;
+    std::vector<std::string> timeline;
+};
+
+const MessageSizeCase MESSAGE_SIZE_CASES[] = {
+    {"AtLimit", MAX_MESSAGE_SIZE, "message", {"connected", "message", "disconnected"}},
+    {"OverLimit", MAX_MESSAGE_SIZE + 1, "disconnected", {"connected", "error:read", "disconnected"}},
+};
+
+void PrintTo(const MessageSizeCase &test_case, std::ostream *out) {
+    *out << test_case.name;
+}
+
+class MessageSizeTest : public WebsocketClientTest, public testing::WithParamInterface<MessageSizeCase> {};
+
+TEST_P(MessageSizeTest, LimitsReceivedMessage) {
+    const std::size_t size = GetParam().size;
+    const TestWebsocketServer server{certificates().trusted, ServerHandshake::complete, [size](ServerSession &session) {
+                                         session.send(std::string(size, 'm'));
+                                         // Answers the client's close, as a server does.
+                                         session.receive();
+                                     }};
+    start_client("localhost", server.port());
+
+    ASSERT_TRUE(events.wait_for_event(GetParam().awaited_event));
+    EXPECT_EQ(stop_and_read_timeline(), GetParam().timeline);
+    if (size <= MAX_MESSAGE_SIZE) {
+        ASSERT_EQ(events.messages().size(), 1U);
+        EXPECT_EQ(events.messages().front(), std::string(size, 'm'));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(WebsocketClient, MessageSizeTest, testing::ValuesIn(MESSAGE_SIZE_CASES),
+                         [](const testing::TestParamInfo<MessageSizeCase> &param_info) { return param_info.param.name; });
+
+// --- Stopping --------------------------------------------------------------------------------
+
+// The server never answers the close: blocking_stop returns anyway, with the disconnection
+// already reported once.
+TEST_F(WebsocketClientTest, BlockingStopDoesNotWaitForCloseReply) {
+    const TestWebsocketServer server{certificates().trusted, ServerHandshake::complete, hold_connection};
+    start_client("localhost", server.port());
+    ASSERT_TRUE(events.wait_for_event("connected"));
+
+    client->blocking_stop();
+
+    EXPECT_THAT(events.timeline(), ElementsAre("connected", "disconnected"));
+    EXPECT_FALSE(client->is_connected());
+    EXPECT_THAT(logs.lines(), IsSupersetOf({STOPPING_LINE, JOINING_LINE, JOINED_LINE}));
+}
+
+TEST_F(WebsocketClientTest, BlockingStopAfterFailureReportsNothingMore) {
+    const UnlistenedPort unlistened;
+    start_client("localhost", unlistened.port());
+    ASSERT_TRUE(events.wait_for_event("disconnected"));
+
+    client->blocking_stop();
+
+    EXPECT_THAT(events.timeline(), ElementsAre("error:connect", "disconnected"));
+    EXPECT_THAT(logs.lines(), IsSupersetOf({STOPPING_LINE, JOINING_LINE, JOINED_LINE}));
+}
+
+TEST_F(WebsocketClientTest, BlockingStopBeforeStartReportsNothing) {
+    client = WebsocketClientFactory::create_ssl_client(events.options("localhost", "443"));
+
+    client->blocking_stop();
+
+    EXPECT_THAT(events.timeline(), testing::IsEmpty());
+    EXPECT_THAT(logs.lines(), testing::Not(testing::Contains(JOINING_LINE)));
+}
+
+// Stopped operations hold shares of the client; once stopped and released by its owner, the
+// client must be gone, whatever step it was in, and with it every outgoing copy.
+class ReleaseTest : public WebsocketClientTest, public testing::WithParamInterface<ServerHandshake> {};
+
+TEST_P(ReleaseTest, StoppedClientIsFreedWithItsOwnersShare) {
+    const TestWebsocketServer server{certificates().trusted, GetParam(), hold_connection};
+    start_client("localhost", server.port());
+    if (GetParam() == ServerHandshake::complete) {
+        ASSERT_TRUE(events.wait_for_event("connected"));
+    } else {
+        ASSERT_TRUE(ready(server.connection_accepted()));
+    }
+    client->send("queued or in flight");
+    const std::weak_ptr<WebsocketClient> watcher = client;
+
+    client->blocking_stop();
+    client.reset();
+
+    EXPECT_TRUE(watcher.expired());
+    EXPECT_THAT(logs.lines(), testing::Contains("WARNING|Destroying SSLWebsocketClient"));
+    const auto copies = scalable_allocator_probe::counts();
+    EXPECT_GE(copies.allocations, 1U);
+    EXPECT_EQ(copies.frees, copies.allocations);
+}
+
+INSTANTIATE_TEST_SUITE_P(WebsocketClient, ReleaseTest,
+                         testing::Values(ServerHandshake::complete, ServerHandshake::stall_tls,
+                                         ServerHandshake::stall_websocket),
+                         [](const testing::TestParamInfo<ServerHandshake> &param_info) {
+                             switch (param_info.param) {
+                             case ServerHandshake::complete:
+                                 return "Open";
+                             case ServerHandshake::stall_tls:
+                                 return "InTlsHandshake";
+                             default:
+                                 return "InUpgrade";
+                             }
+                         });
+
+}  // namespace
