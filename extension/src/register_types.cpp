@@ -9,6 +9,7 @@
 #include "autoload/game_lifecycle_manager.h"
 #include "autoload/game_session_data.h"
 #include "autoload/global_signal_carrier.h"
+#include "autoload/network_traversal_manager.h"
 #include "autoload/settings.h"
 
 using namespace godot;
@@ -24,6 +25,7 @@ void initialize_quillmoor_module(ModuleInitializationLevel level) {
 
     // The engine shows the classes in this order; keep it when adding classes.
     GDREGISTER_RUNTIME_CLASS(GameLifeCycleManager);
+    GDREGISTER_RUNTIME_CLASS(NetworkTraversalManager);
     GDREGISTER_RUNTIME_CLASS(GameSessionData);
     GDREGISTER_RUNTIME_CLASS(GlobalSignalCarrier);
     GDREGISTER_RUNTIME_CLASS(Settings);

@@ -9,6 +9,7 @@
 #include "autoload/game_lifecycle_manager.h"
 #include "autoload/game_session_data.h"
 #include "autoload/global_signal_carrier.h"
+#include "autoload/network_traversal_manager.h"
 #include "autoload/settings.h"
 #include "register_types.h"
 
@@ -36,6 +37,7 @@ struct ExpectedClass {
 // The classes built so far, in the order the engine must see them.
 constexpr ExpectedClass EXPECTED_CLASSES[] = {
     {"GameLifeCycleManager", "Node", true, &is_library_instance<GameLifeCycleManager>},
+    {"NetworkTraversalManager", "Node", true, &is_library_instance<NetworkTraversalManager>},
     {"GameSessionData", "Node", true, &is_library_instance<GameSessionData>},
     {"GlobalSignalCarrier", "Node", true, &is_library_instance<GlobalSignalCarrier>},
     {"Settings", "Node", true, &is_library_instance<Settings>},
