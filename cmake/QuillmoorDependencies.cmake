@@ -6,6 +6,9 @@ find_package(spdlog REQUIRED CONFIG)
 find_package(GTest REQUIRED CONFIG)
 find_package(benchmark REQUIRED CONFIG)
 find_package(OpenSSL REQUIRED)
+# Opus ships a pkg-config file only.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(OPUS REQUIRED IMPORTED_TARGET opus)
 
 # spdlog in header-only mode over header-only fmt. Debian's compiled libspdlog has lower-case
 # level names baked in; compiled into our own units the names below take effect.
