@@ -11,6 +11,7 @@
 #include "autoload/global_signal_carrier.h"
 #include "autoload/network_traversal_manager.h"
 #include "autoload/settings.h"
+#include "autoload/sync_manager.h"
 
 using namespace godot;
 
@@ -25,6 +26,7 @@ void initialize_quillmoor_module(ModuleInitializationLevel level) {
 
     // The engine shows the classes in this order; keep it when adding classes.
     GDREGISTER_RUNTIME_CLASS(GameLifeCycleManager);
+    GDREGISTER_RUNTIME_CLASS(SyncManager);
     GDREGISTER_RUNTIME_CLASS(NetworkTraversalManager);
     GDREGISTER_RUNTIME_CLASS(GameSessionData);
     GDREGISTER_RUNTIME_CLASS(GlobalSignalCarrier);

@@ -11,6 +11,7 @@
 #include "autoload/global_signal_carrier.h"
 #include "autoload/network_traversal_manager.h"
 #include "autoload/settings.h"
+#include "autoload/sync_manager.h"
 #include "register_types.h"
 
 extern "C" GDExtensionBool quillmoor_init_extension(GDExtensionInterfaceGetProcAddress, GDExtensionClassLibraryPtr,
@@ -37,6 +38,7 @@ struct ExpectedClass {
 // The classes built so far, in the order the engine must see them.
 constexpr ExpectedClass EXPECTED_CLASSES[] = {
     {"GameLifeCycleManager", "Node", true, &is_library_instance<GameLifeCycleManager>},
+    {"SyncManager", "Node", true, &is_library_instance<SyncManager>},
     {"NetworkTraversalManager", "Node", true, &is_library_instance<NetworkTraversalManager>},
     {"GameSessionData", "Node", true, &is_library_instance<GameSessionData>},
     {"GlobalSignalCarrier", "Node", true, &is_library_instance<GlobalSignalCarrier>},
