@@ -8,6 +8,7 @@
 
 #include "autoload/game_lifecycle_manager.h"
 #include "autoload/game_session_data.h"
+#include "autoload/game_sync_coordinator.h"
 #include "autoload/global_signal_carrier.h"
 #include "autoload/network_traversal_manager.h"
 #include "autoload/settings.h"
@@ -28,6 +29,7 @@ void initialize_quillmoor_module(ModuleInitializationLevel level) {
     GDREGISTER_RUNTIME_CLASS(GameLifeCycleManager);
     GDREGISTER_RUNTIME_CLASS(SyncManager);
     GDREGISTER_RUNTIME_CLASS(NetworkTraversalManager);
+    GDREGISTER_RUNTIME_CLASS(GameSyncCoordinator);
     GDREGISTER_RUNTIME_CLASS(GameSessionData);
     GDREGISTER_RUNTIME_CLASS(GlobalSignalCarrier);
     GDREGISTER_RUNTIME_CLASS(Settings);

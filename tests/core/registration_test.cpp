@@ -8,6 +8,7 @@
 
 #include "autoload/game_lifecycle_manager.h"
 #include "autoload/game_session_data.h"
+#include "autoload/game_sync_coordinator.h"
 #include "autoload/global_signal_carrier.h"
 #include "autoload/network_traversal_manager.h"
 #include "autoload/settings.h"
@@ -40,6 +41,7 @@ constexpr ExpectedClass EXPECTED_CLASSES[] = {
     {"GameLifeCycleManager", "Node", true, &is_library_instance<GameLifeCycleManager>},
     {"SyncManager", "Node", true, &is_library_instance<SyncManager>},
     {"NetworkTraversalManager", "Node", true, &is_library_instance<NetworkTraversalManager>},
+    {"GameSyncCoordinator", "Node", true, &is_library_instance<GameSyncCoordinator>},
     {"GameSessionData", "Node", true, &is_library_instance<GameSessionData>},
     {"GlobalSignalCarrier", "Node", true, &is_library_instance<GlobalSignalCarrier>},
     {"Settings", "Node", true, &is_library_instance<Settings>},

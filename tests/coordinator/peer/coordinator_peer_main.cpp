@@ -1,0 +1,242 @@
+// A test peer: one game client in its own process, driven through its standard input and
+// reporting on its standard output, one line each (its log goes to standard error).
+//
+//   coordinator_peer --local ID --remote ID --request ID --project DIR
+//
+// Out: "SDP <hex>" once its description is ready; "CONNECTED" once the link is up and the game
+// started; "SENT <n>"; "RECEIVED <sender> SCORE <score>" and "RECEIVED <sender> STATE <count>"
+// for the messages its probe received; "DISCONNECTED <player>" for each
+// "signal_player_disconnected"; "GOLD <count> <last arrival ns>" whenever the count of gold
+// messages changed; "STATS <count> <median ns> <p99 ns>"; "BYE" at the end.
+// In: "REMOTE <hex>" (the other side's description), "STREAM" (send the probe's state on every
+// sync tick), "QUIET" (stop reporting received scores and states), "SEND <n>" (scores 0 to
+// n-1), "GOLD <n>" (n gold messages stamped with the send time), "STATS", "RESET", "QUIT". End
+// of input quits as well.
+#include "peer_side.hpp"
+
+#include "autoload/game_sync_coordinator.h"
+#include "multiplayer/events/game_score_updated.h"
+#include "multiplayer/events/gold_collected.h"
+
+#include <poll.h>
+#include <spdlog/sinks/stdout_color_sinks.h>
+#include <spdlog/spdlog.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <exception>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <sstream>
+#include <string>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Arguments {
+    PeerSide::Ids ids;
+    std::filesystem::path project_dir;
+};
+
+std::optional<Arguments> parse(int argc, char **argv) {
+    Arguments arguments;
+    bool has_project = false;
+    for (int index = 1; index + 1 < argc; index += 2) {
+        const std::string name = argv[index];
+        const std::string value = argv[index + 1];
+        if (name == "--local") {
+            arguments.ids.local_player = std::stoll(value);
+        } else if (name == "--remote") {
+            arguments.ids.remote_player = std::stoll(value);
+        } else if (name == "--request") {
+            arguments.ids.ice_request = std::stoll(value);
+        } else if (name == "--project") {
+            arguments.project_dir = value;
+            has_project = true;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (!has_project || arguments.ids.local_player == 0 || arguments.ids.remote_player == 0) {
+        return std::nullopt;
+    }
+    return arguments;
+}
+
+void say(const std::string &line) {
+    std::fputs((line + "\n").c_str(), stdout);
+    std::fflush(stdout);
+}
+
+// Lines of standard input, read without blocking the engine's loop.
+class InputLines {
+public:
+    // Waits up to the timeout for input; false once the input ended.
+    bool poll(std::chrono::milliseconds timeout) {
+        pollfd input{STDIN_FILENO, POLLIN, 0};
+        if (::poll(&input, 1, static_cast<int>(timeout.count())) <= 0) {
+            return !ended;
+        }
+        char chunk[4096];
+        const ssize_t got = ::read(STDIN_FILENO, chunk, sizeof chunk);
+        if (got <= 0) {
+            ended = true;
+            return false;
+        }
+        pending.append(chunk, static_cast<std::size_t>(got));
+        for (std::size_t end = pending.find('\n'); end != std::string::npos; end = pending.find('\n')) {
+            lines.push_back(pending.substr(0, end));
+            pending.erase(0, end + 1);
+        }
+        return true;
+    }
+
+    std::optional<std::string> next() {
+        if (lines.empty()) {
+            return std::nullopt;
+        }
+        std::string line = std::move(lines.front());
+        lines.pop_front();
+        return line;
+    }
+
+private:
+    std::string pending;
+    std::deque<std::string> lines;
+    bool ended = false;
+};
+
+class Peer {
+public:
+    explicit Peer(const Arguments &arguments) : side(arguments.ids, arguments.project_dir) {
+        side.probe()->set_line_sink(&say);
+    }
+
+    int run() {
+        constexpr auto frame = std::chrono::microseconds(1'000'000 / 60);
+        Clock::time_point next_frame = Clock::now();
+        bool input_open = true;
+        while (!quitting) {
+            input_open = input.poll(std::chrono::milliseconds(1)) && input_open;
+            while (const std::optional<std::string> line = input.next()) {
+                handle(*line);
+            }
+            if (!input_open) {
+                break;
+            }
+            if (Clock::now() >= next_frame) {
+                side.iterate();
+                next_frame += frame;
+                if (next_frame < Clock::now()) {
+                    next_frame = Clock::now() + frame;
+                }
+            }
+            report_progress();
+        }
+        return 0;
+    }
+
+private:
+    void handle(const std::string &line) {
+        std::istringstream words(line);
+        std::string command;
+        words >> command;
+        if (command == "REMOTE") {
+            std::string hex;
+            words >> hex;
+            const std::optional<std::string> sdp = from_hex(hex);
+            if (!sdp || !side.apply_remote_description(*sdp)) {
+                say("ERROR remote description refused");
+            }
+        } else if (command == "STREAM") {
+            side.probe()->set_streaming(true);
+        } else if (command == "QUIET") {
+            side.probe()->set_quiet(true);
+        } else if (command == "SEND") {
+            int count = 0;
+            words >> count;
+            for (int score = 0; score < count; ++score) {
+                side.probe()->broadcast_event(std::make_unique<game_events::GameScoreUpdated>(score));
+            }
+            say("SENT " + std::to_string(count));
+        } else if (command == "GOLD") {
+            int count = 0;
+            words >> count;
+            for (int index = 0; index < count; ++index) {
+                const std::int64_t sent_ns = LatencyRecorder::now_ns();
+                side.coordinator()->send_nat_message(std::make_unique<game_events::GoldCollected>(sent_ns));
+            }
+        } else if (command == "STATS") {
+            const LatencyRecorder::Stats stats = side.probe()->latencies().stats();
+            say("STATS " + std::to_string(stats.count) + " " + std::to_string(stats.median_ns) + " " +
+                std::to_string(stats.p99_ns));
+        } else if (command == "RESET") {
+            side.probe()->latencies().reset();
+            reported_gold = 0;
+            say("RESET");
+        } else if (command == "QUIT") {
+            quitting = true;
+        } else {
+            say("ERROR unknown command " + command);
+        }
+    }
+
+    void report_progress() {
+        if (!sdp_sent) {
+            if (const std::optional<std::string> sdp = side.local_description()) {
+                say("SDP " + to_hex(*sdp));
+                sdp_sent = true;
+            }
+        }
+        if (!game_started && side.is_link_connected()) {
+            side.start_game();
+            game_started = true;
+            say("CONNECTED");
+        }
+        if (!failure_reported && !game_started && side.has_link_failed()) {
+            failure_reported = true;
+            say("FAILED");
+        }
+        const std::uint64_t gold = side.probe()->latencies().count();
+        if (gold != reported_gold) {
+            reported_gold = gold;
+            say("GOLD " + std::to_string(gold) + " " + std::to_string(side.probe()->latencies().last_arrival_ns()));
+        }
+    }
+
+    PeerSide side;
+    InputLines input;
+    bool quitting = false;
+    bool sdp_sent = false;
+    bool game_started = false;
+    bool failure_reported = false;
+    std::uint64_t reported_gold = 0;
+};
+
+} // namespace
+
+int main(int argc, char **argv) {
+    const std::optional<Arguments> arguments = parse(argc, argv);
+    if (!arguments) {
+        std::fprintf(stderr, "usage: %s --local ID --remote ID --request ID --project DIR\n", argv[0]);
+        return 2;
+    }
+    // Standard output carries the protocol; the log goes to standard error.
+    spdlog::set_default_logger(spdlog::stderr_color_mt("peer"));
+    int exit_code = 0;
+    try {
+        Peer peer(*arguments);
+        exit_code = peer.run();
+    } catch (const std::exception &failure) {
+        say(std::string("ERROR ") + failure.what());
+        return 1;
+    }
+    say("BYE");
+    return exit_code;
+}

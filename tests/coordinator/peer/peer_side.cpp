@@ -1,0 +1,179 @@
+#include "peer_side.hpp"
+
+#include "autoload/game_session_data.h"
+#include "autoload/game_sync_coordinator.h"
+#include "autoload/network_traversal_manager.h"
+#include "register_types.h"
+#include "sync/events/game_player.h"
+
+#include <godot_cpp/classes/packed_scene.hpp>
+#include <godot_cpp/classes/resource_loader.hpp>
+#include <godot_cpp/classes/scene_tree.hpp>
+#include <godot_cpp/classes/window.hpp>
+#include <godot_cpp/core/class_db.hpp>
+#include <godot_cpp/standin/engine_host.hpp>
+#include <godot_cpp/standin/extension_loader.hpp>
+#include <godot_cpp/standin/project.hpp>
+
+#include <schemas/sync_message_generated.h>
+
+#include <array>
+#include <stdexcept>
+#include <vector>
+
+extern "C" GDExtensionBool quillmoor_init_extension(GDExtensionInterfaceGetProcAddress, GDExtensionClassLibraryPtr,
+                                                    GDExtensionInitialization *);
+
+using namespace godot;
+
+namespace {
+
+// The global nodes peer play needs, by their autoload names.
+constexpr std::array NEEDED_AUTOLOADS = {"GameSessionData", "SignalCarrier", "GlobalNetworkTraversalManager",
+                                         "GlobalGameSyncCoordinator"};
+
+GamePlayer player(std::int64_t player_id, bool owner) {
+    flatbuffers::FlatBufferBuilder builder;
+    const auto name = builder.CreateString("peer " + std::to_string(player_id));
+    builder.Finish(flatsync::CreateGamePlayer(builder, player_id, name, 1, owner, 0, 0));
+    return GamePlayer::from(flatbuffers::GetRoot<flatsync::GamePlayer>(builder.GetBufferPointer()));
+}
+
+std::vector<Node *> load_autoloads(const std::filesystem::path &project_dir) {
+    std::string error;
+    const std::optional<standin::ProjectConfig> config = standin::ProjectConfig::load(project_dir, &error);
+    if (!config) {
+        throw std::runtime_error("cannot read the project: " + error);
+    }
+    std::vector<Node *> nodes;
+    for (const standin::AutoloadEntry &autoload : config->autoloads) {
+        if (std::find(NEEDED_AUTOLOADS.begin(), NEEDED_AUTOLOADS.end(), autoload.name) == NEEDED_AUTOLOADS.end()) {
+            continue;
+        }
+        const Ref<PackedScene> scene =
+            ResourceLoader::get_singleton()->load(String(autoload.path.c_str()), "PackedScene");
+        Node *node = scene.is_valid() ? scene->instantiate() : nullptr;
+        if (node == nullptr) {
+            throw std::runtime_error("cannot instantiate " + autoload.path);
+        }
+        node->set_name(String(autoload.name.c_str()));
+        nodes.push_back(node);
+    }
+    if (nodes.size() != NEEDED_AUTOLOADS.size()) {
+        throw std::runtime_error("the project lacks a global node of peer play");
+    }
+    return nodes;
+}
+
+} // namespace
+
+PeerSide::PeerSide(Ids ids, const std::filesystem::path &project_dir) : player_ids(ids) {
+    standin::ProjectFolder::set_current(project_dir);
+    standin::EngineHost &host = standin::EngineHost::get();
+    host.start();
+    library = standin::ExtensionLibrary::from_entry(quillmoor_init_extension);
+    if (!library->load()) {
+        throw std::runtime_error("the library refused to load");
+    }
+    library->initialize_up_to(GDEXTENSION_INITIALIZATION_EDITOR);
+    if (!ClassDB::class_exists(CoordinatorPeerProbe::get_class_static())) {
+        GDREGISTER_CLASS(CoordinatorPeerProbe);
+    }
+
+    scene = memnew(CoordinatorPeerProbe);
+    scene->set_name("CoordinatorPeerProbe");
+    host.boot(load_autoloads(project_dir), scene);
+
+    Node *root = host.get_tree()->get_root();
+    auto *session = root->get_node<GameSessionData>(GameSessionData::NODE_PATH);
+    traversal = root->get_node<NetworkTraversalManager>(NetworkTraversalManager::NODE_PATH);
+    sync_coordinator = root->get_node<GameSyncCoordinator>(GameSyncCoordinator::NODE_PATH);
+    if (session == nullptr || traversal == nullptr || sync_coordinator == nullptr) {
+        throw std::runtime_error("a global node is missing from the tree");
+    }
+    session->set_local_player_id(ids.local_player)
+        ->add_player(player(ids.local_player, ids.local_player < ids.remote_player))
+        ->add_player(player(ids.remote_player, ids.remote_player < ids.local_player));
+
+    // The lobby's part: the link's set-up reports come here until the game starts.
+    traversal
+        ->set_on_candidate_gathering_complete([this](std::int64_t, std::int64_t, bool success) {
+            gathered = success;
+            link_failed = link_failed || !success;
+        })
+        ->set_on_candidate_state_changed([this](std::int64_t, std::int64_t, ICEConnectionState state) {
+            link_connected = link_connected || state == ICEConnectionState::CONNECTED;
+            link_failed = link_failed || state == ICEConnectionState::FAILED;
+        });
+    ICEOptions options;
+    options.request_id = ids.ice_request;
+    options.player_id = ids.remote_player;
+    // Loopback only: no STUN server to ask.
+    options.stun_server_port = 3478;
+    options.local_id_is_lower = ids.local_player < ids.remote_player;
+    if (!traversal->create_stream(options)) {
+        throw std::runtime_error("cannot open the ICE stream");
+    }
+}
+
+PeerSide::~PeerSide() {
+    standin::EngineHost::get().shutdown();
+    library->deinitialize_all();
+}
+
+void PeerSide::iterate() {
+    standin::EngineHost::get().iteration();
+}
+
+std::optional<std::string> PeerSide::local_description() const {
+    if (!gathered.load()) {
+        return std::nullopt;
+    }
+    return traversal->get_ice_sdp_string(player_ids.remote_player);
+}
+
+bool PeerSide::apply_remote_description(const std::string &sdp) {
+    return traversal->connect_ice_player(player_ids.remote_player, sdp.c_str());
+}
+
+void PeerSide::start_game() {
+    sync_coordinator->reclaim_ice_callbacks();
+    scene->join_coordinator();
+}
+
+std::string to_hex(const std::string &bytes) {
+    static constexpr char DIGITS[] = "0123456789abcdef";
+    std::string hex;
+    hex.reserve(bytes.size() * 2);
+    for (const char byte : bytes) {
+        const auto value = static_cast<unsigned char>(byte);
+        hex.push_back(DIGITS[value >> 4U]);
+        hex.push_back(DIGITS[value & 0x0FU]);
+    }
+    return hex;
+}
+
+std::optional<std::string> from_hex(const std::string &hex) {
+    if (hex.size() % 2 != 0) {
+        return std::nullopt;
+    }
+    const auto digit = [](char c) -> int {
+        if (c >= '0' && c <= '9') {
+            return c - '0';
+        }
+        if (c >= 'a' && c <= 'f') {
+            return c - 'a' + 10;
+        }
+        return -1;
+    };
+    std::string bytes;
+    for (std::size_t index = 0; index < hex.size(); index += 2) {
+        const int high = digit(hex[index]);
+        const int low = digit(hex[index + 1]);
+        if (high < 0 || low < 0) {
+            return std::nullopt;
+        }
+        bytes.push_back(static_cast<char>(high * 16 + low));
+    }
+    return bytes;
+}

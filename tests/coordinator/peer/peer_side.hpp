@@ -1,0 +1,69 @@
+#pragma once
+
+#include "peer_probe.hpp"
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace godot::standin {
+class ExtensionLibrary;
+}
+
+class GameSessionData;
+class GameSyncCoordinator;
+class NetworkTraversalManager;
+
+// One client of a game in this process: the stand-in engine with the library's classes, the
+// project's global nodes that peer play needs (session data, signal carrier, traversal manager,
+// coordinator, loaded from their autoload scenes) and the probe as the main scene. It opens one
+// ICE stream to the remote player and, like the lobby, listens to gathering and link states
+// itself until the link is up; then it hands the callbacks to the coordinator, as the game
+// screen does.
+class PeerSide {
+public:
+    struct Ids {
+        std::int64_t local_player = 0;
+        std::int64_t remote_player = 0;
+        std::int64_t ice_request = 0;
+    };
+
+    PeerSide(Ids ids, const std::filesystem::path &project_dir);
+    // Shuts the engine down (every global node freed), then unloads the library's classes.
+    ~PeerSide();
+
+    PeerSide(const PeerSide &) = delete;
+    PeerSide &operator=(const PeerSide &) = delete;
+
+    // One engine iteration: physics ticks due, one process frame, deferred calls.
+    void iterate();
+
+    // The local description, once gathering succeeded.
+    [[nodiscard]] std::optional<std::string> local_description() const;
+    bool apply_remote_description(const std::string &sdp);
+    [[nodiscard]] bool is_link_connected() const { return link_connected.load(); }
+    [[nodiscard]] bool has_link_failed() const { return link_failed.load(); }
+    // The coordinator takes the ICE callbacks over and the probe joins it.
+    void start_game();
+
+    [[nodiscard]] GameSyncCoordinator *coordinator() const { return sync_coordinator; }
+    [[nodiscard]] CoordinatorPeerProbe *probe() const { return scene; }
+    [[nodiscard]] const Ids &ids() const { return player_ids; }
+
+private:
+    Ids player_ids;
+    std::unique_ptr<godot::standin::ExtensionLibrary> library;
+    std::atomic<bool> gathered{false};
+    std::atomic<bool> link_connected{false};
+    std::atomic<bool> link_failed{false};
+    NetworkTraversalManager *traversal = nullptr;
+    GameSyncCoordinator *sync_coordinator = nullptr;
+    CoordinatorPeerProbe *scene = nullptr;
+};
+
+// Descriptions travel as one line of hexadecimal text.
+std::string to_hex(const std::string &bytes);
+std::optional<std::string> from_hex(const std::string &hex);
