@@ -13,6 +13,7 @@
 #include "autoload/network_traversal_manager.h"
 #include "autoload/settings.h"
 #include "autoload/sync_manager.h"
+#include "voice_chat/voice_chat.h"
 
 using namespace godot;
 
@@ -33,6 +34,7 @@ void initialize_quillmoor_module(ModuleInitializationLevel level) {
     GDREGISTER_RUNTIME_CLASS(GameSessionData);
     GDREGISTER_RUNTIME_CLASS(GlobalSignalCarrier);
     GDREGISTER_RUNTIME_CLASS(Settings);
+    GDREGISTER_RUNTIME_CLASS(VoiceChat);
 }
 
 void uninitialize_quillmoor_module(ModuleInitializationLevel) {

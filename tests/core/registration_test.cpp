@@ -13,6 +13,7 @@
 #include "autoload/network_traversal_manager.h"
 #include "autoload/settings.h"
 #include "autoload/sync_manager.h"
+#include "voice_chat/voice_chat.h"
 #include "register_types.h"
 
 extern "C" GDExtensionBool quillmoor_init_extension(GDExtensionInterfaceGetProcAddress, GDExtensionClassLibraryPtr,
@@ -45,6 +46,7 @@ constexpr ExpectedClass EXPECTED_CLASSES[] = {
     {"GameSessionData", "Node", true, &is_library_instance<GameSessionData>},
     {"GlobalSignalCarrier", "Node", true, &is_library_instance<GlobalSignalCarrier>},
     {"Settings", "Node", true, &is_library_instance<Settings>},
+    {"VoiceChat", "Node", true, &is_library_instance<VoiceChat>},
 };
 
 class RegistrationTest : public godot::standin::testing::EngineTest {
