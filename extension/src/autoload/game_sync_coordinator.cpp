@@ -47,8 +47,8 @@ GameSyncCoordinator::GameSyncCoordinator()
 
 GameSyncCoordinator::~GameSyncCoordinator() {
     running.store(false);
-    // Only a coordinator that never left the tree still has running threads; they are blocked
-    // on their semaphores until woken.
+    // Leaving the tree stops the threads; they still run here only when the services were
+    // started on a coordinator outside the tree.
     if (are_worker_threads_running()) {
         outgoing_semaphore->post();
         incoming_semaphore->post();
