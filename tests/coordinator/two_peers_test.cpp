@@ -1,22 +1,14 @@
 // Two game clients in two processes, each with the library in the stand-in engine and its own
 // coordinator and traversal manager, linked over real ICE on loopback; the test plays the sync
 // server and hands each side the other's description.
-#include "loopback_network.hpp"
-#include "peer_process.hpp"
+#include "two_peers_fixture.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
-#include <fstream>
-#include <iostream>
-#include <iterator>
 #include <map>
-#include <memory>
 #include <numeric>
 #include <sstream>
 #include <string>
@@ -25,17 +17,11 @@
 namespace {
 
 using coordinator_test::PeerProcess;
-using Clock = PeerProcess::Clock;
+using TwoPeersTest = coordinator_test::TwoPeersFixture;
 
-constexpr std::int64_t ALICE = 11;
-constexpr std::int64_t BOB = 22;
-constexpr std::int64_t ICE_REQUEST = 5001;
 constexpr int SCORES = 200;
-constexpr std::chrono::seconds LINK_LIMIT{30};
 // The ICE library's consent checks notice a vanished peer within about half a minute.
 constexpr std::chrono::seconds DEPARTURE_LIMIT{120};
-
-Clock::time_point deadline_in(std::chrono::seconds span) { return Clock::now() + span; }
 
 // What one peer received from its probe: the values per sender and kind, in arrival order.
 std::map<std::pair<std::int64_t, std::string>, std::vector<std::int64_t>> received_by(const PeerProcess &peer) {
@@ -57,61 +43,6 @@ std::size_t count_lines(const PeerProcess &peer, const std::string &text) {
     const std::vector<std::string> lines = peer.lines();
     return static_cast<std::size_t>(std::count(lines.begin(), lines.end(), text));
 }
-
-std::string read_file(const std::filesystem::path &file) {
-    std::ifstream stream(file);
-    return {std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
-}
-
-class TwoPeersTest : public testing::Test {
-protected:
-    void SetUp() override {
-        if (const std::string reason = juice_test::why_not_loopback_only(); !reason.empty()) {
-            GTEST_SKIP() << "Needs a network namespace with only loopback: " << reason;
-        }
-        logs = std::filesystem::temp_directory_path() / ("quillmoor-two-peers-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(logs);
-        alice = start(ALICE, BOB);
-        bob = start(BOB, ALICE);
-    }
-
-    void TearDown() override {
-        alice.reset();
-        bob.reset();
-        if (!logs.empty()) {
-            for (const char *name : {"alice.log", "bob.log"}) {
-                const std::string log = read_file(logs / name);
-                // A sanitizer's report in either process fails the test, whatever else passed.
-                EXPECT_EQ(log.find("Sanitizer"), std::string::npos) << name << ":\n" << log;
-                if (HasFailure()) {
-                    std::cerr << "---- " << name << " ----\n" << log;
-                }
-            }
-            std::filesystem::remove_all(logs);
-        }
-    }
-
-    std::unique_ptr<PeerProcess> start(std::int64_t local, std::int64_t remote) {
-        return std::make_unique<PeerProcess>(QUILLMOOR_COORDINATOR_PEER_PATH, local, remote, ICE_REQUEST,
-                                             QUILLMOOR_GAME_PROJECT_DIR,
-                                             logs / (local == ALICE ? "alice.log" : "bob.log"));
-    }
-
-    // Plays the sync server: each side's description goes to the other side.
-    void link_up() {
-        const std::optional<std::string> alice_sdp = alice->wait_for_prefix("SDP ", deadline_in(LINK_LIMIT));
-        const std::optional<std::string> bob_sdp = bob->wait_for_prefix("SDP ", deadline_in(LINK_LIMIT));
-        ASSERT_TRUE(alice_sdp && bob_sdp) << "gathering did not finish";
-        alice->send("REMOTE " + bob_sdp->substr(4));
-        bob->send("REMOTE " + alice_sdp->substr(4));
-        ASSERT_TRUE(alice->wait_for_prefix("CONNECTED", deadline_in(LINK_LIMIT)));
-        ASSERT_TRUE(bob->wait_for_prefix("CONNECTED", deadline_in(LINK_LIMIT)));
-    }
-
-    std::filesystem::path logs;
-    std::unique_ptr<PeerProcess> alice;
-    std::unique_ptr<PeerProcess> bob;
-};
 
 TEST_F(TwoPeersTest, GameEventsReachTheOtherSidesObserverInOrderAndADepartureIsReportedOnce) {
     ASSERT_NO_FATAL_FAILURE(link_up());
@@ -151,7 +82,7 @@ TEST_F(TwoPeersTest, GameEventsReachTheOtherSidesObserverInOrderAndADepartureIsR
     EXPECT_EQ(alice->wait_for_exit(deadline_in(LINK_LIMIT)), 0);
     EXPECT_EQ(count_lines(*alice, departure), 1U);
     EXPECT_EQ(alice->lines().back(), "BYE");
-    const std::string alice_log = read_file(logs / "alice.log");
+    const std::string alice_log = read_log("alice.log");
     EXPECT_NE(alice_log.find("Player 22 disconnected due to ICE connection failure. Removed from streams: true"),
               std::string::npos);
 }

@@ -1,7 +1,9 @@
 // A test peer: one game client in its own process, driven through its standard input and
 // reporting on its standard output, one line each (its log goes to standard error).
 //
-//   coordinator_peer --local ID --remote ID --request ID --project DIR
+//   coordinator_peer --local ID --remote ID --request ID --project DIR [--voice]
+//
+// With --voice the global voice node runs too, on the default sound server (PULSE_SERVER).
 //
 // Out: "SDP <hex>" once its description is ready; "CONNECTED" once the link is up and the game
 // started; "SENT <n>"; "RECEIVED <sender> SCORE <score>" and "RECEIVED <sender> STATE <count>"
@@ -11,18 +13,22 @@
 // In: "REMOTE <hex>" (the other side's description), "STREAM" (send the probe's state on every
 // sync tick), "QUIET" (stop reporting received scores and states), "SEND <n>" (scores 0 to
 // n-1), "GOLD <n>" (n gold messages stamped with the send time), "STATS", "RESET", "QUIT". End
-// of input quits as well.
+// of input quits as well. With voice: "PLAY <device name>" (plays the voice mix on that device,
+// voice in NETWORK mode; answers "PLAYING") and "TONE" (the test tone into the capture path;
+// answers "TONE").
 #include "peer_side.hpp"
 
 #include "autoload/game_sync_coordinator.h"
 #include "multiplayer/events/game_score_updated.h"
 #include "multiplayer/events/gold_collected.h"
+#include "voice_chat/voice_chat.h"
 
 #include <poll.h>
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -34,6 +40,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -42,13 +49,22 @@ using Clock = std::chrono::steady_clock;
 struct Arguments {
     PeerSide::Ids ids;
     std::filesystem::path project_dir;
+    bool with_voice = false;
 };
 
 std::optional<Arguments> parse(int argc, char **argv) {
     Arguments arguments;
     bool has_project = false;
-    for (int index = 1; index + 1 < argc; index += 2) {
+    for (int index = 1; index < argc; index += 2) {
         const std::string name = argv[index];
+        if (name == "--voice") {
+            arguments.with_voice = true;
+            --index; // a flag without a value
+            continue;
+        }
+        if (index + 1 >= argc) {
+            return std::nullopt;
+        }
         const std::string value = argv[index + 1];
         if (name == "--local") {
             arguments.ids.local_player = std::stoll(value);
@@ -114,7 +130,7 @@ private:
 
 class Peer {
 public:
-    explicit Peer(const Arguments &arguments) : side(arguments.ids, arguments.project_dir) {
+    explicit Peer(const Arguments &arguments) : side(arguments.ids, arguments.project_dir, arguments.with_voice) {
         side.probe()->set_line_sink(&say);
     }
 
@@ -180,11 +196,38 @@ private:
             side.probe()->latencies().reset();
             reported_gold = 0;
             say("RESET");
+        } else if (command == "PLAY") {
+            std::string device;
+            std::getline(words >> std::ws, device);
+            play_voice_on(device);
+        } else if (command == "TONE") {
+            if (VoiceChat *voice = side.voice_chat()) {
+                voice->set_is_using_wave_form(true);
+                say("TONE");
+            } else {
+                say("ERROR no voice");
+            }
         } else if (command == "QUIT") {
             quitting = true;
         } else {
             say("ERROR unknown command " + command);
         }
+    }
+
+    void play_voice_on(const std::string &device) {
+        VoiceChat *voice = side.voice_chat();
+        if (voice == nullptr || !voice->update_device_info()) {
+            say("ERROR no voice");
+            return;
+        }
+        const std::vector<std::string> &names = voice->get_playback_device_names();
+        const auto found = std::find(names.begin(), names.end(), device);
+        if (found == names.end() || !voice->start_playback_device(static_cast<int>(found - names.begin()))) {
+            say("ERROR cannot play on " + device);
+            return;
+        }
+        voice->set_audio_process_mode(AudioProcessManager::NETWORK);
+        say("PLAYING");
     }
 
     void report_progress() {
@@ -224,7 +267,7 @@ private:
 int main(int argc, char **argv) {
     const std::optional<Arguments> arguments = parse(argc, argv);
     if (!arguments) {
-        std::fprintf(stderr, "usage: %s --local ID --remote ID --request ID --project DIR\n", argv[0]);
+        std::fprintf(stderr, "usage: %s --local ID --remote ID --request ID --project DIR [--voice]\n", argv[0]);
         return 2;
     }
     // Standard output carries the protocol; the log goes to standard error.

@@ -5,6 +5,7 @@
 #include "autoload/network_traversal_manager.h"
 #include "register_types.h"
 #include "sync/events/game_player.h"
+#include "voice_chat/voice_chat.h"
 
 #include <godot_cpp/classes/packed_scene.hpp>
 #include <godot_cpp/classes/resource_loader.hpp>
@@ -17,8 +18,10 @@
 
 #include <schemas/sync_message_generated.h>
 
+#include <algorithm>
 #include <array>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 extern "C" GDExtensionBool quillmoor_init_extension(GDExtensionInterfaceGetProcAddress, GDExtensionClassLibraryPtr,
@@ -29,8 +32,9 @@ using namespace godot;
 namespace {
 
 // The global nodes peer play needs, by their autoload names.
-constexpr std::array NEEDED_AUTOLOADS = {"GameSessionData", "SignalCarrier", "GlobalNetworkTraversalManager",
-                                         "GlobalGameSyncCoordinator"};
+constexpr std::array PEER_PLAY_AUTOLOADS = {"GameSessionData", "SignalCarrier", "GlobalNetworkTraversalManager",
+                                            "GlobalGameSyncCoordinator"};
+constexpr const char *VOICE_AUTOLOAD = "GlobalVoiceChat";
 
 GamePlayer player(std::int64_t player_id, bool owner) {
     flatbuffers::FlatBufferBuilder builder;
@@ -39,7 +43,11 @@ GamePlayer player(std::int64_t player_id, bool owner) {
     return GamePlayer::from(flatbuffers::GetRoot<flatsync::GamePlayer>(builder.GetBufferPointer()));
 }
 
-std::vector<Node *> load_autoloads(const std::filesystem::path &project_dir) {
+std::vector<Node *> load_autoloads(const std::filesystem::path &project_dir, bool with_voice) {
+    std::vector<std::string> needed(PEER_PLAY_AUTOLOADS.begin(), PEER_PLAY_AUTOLOADS.end());
+    if (with_voice) {
+        needed.emplace_back(VOICE_AUTOLOAD);
+    }
     std::string error;
     const std::optional<standin::ProjectConfig> config = standin::ProjectConfig::load(project_dir, &error);
     if (!config) {
@@ -47,7 +55,7 @@ std::vector<Node *> load_autoloads(const std::filesystem::path &project_dir) {
     }
     std::vector<Node *> nodes;
     for (const standin::AutoloadEntry &autoload : config->autoloads) {
-        if (std::find(NEEDED_AUTOLOADS.begin(), NEEDED_AUTOLOADS.end(), autoload.name) == NEEDED_AUTOLOADS.end()) {
+        if (std::find(needed.begin(), needed.end(), autoload.name) == needed.end()) {
             continue;
         }
         const Ref<PackedScene> scene =
@@ -59,7 +67,7 @@ std::vector<Node *> load_autoloads(const std::filesystem::path &project_dir) {
         node->set_name(String(autoload.name.c_str()));
         nodes.push_back(node);
     }
-    if (nodes.size() != NEEDED_AUTOLOADS.size()) {
+    if (nodes.size() != needed.size()) {
         throw std::runtime_error("the project lacks a global node of peer play");
     }
     return nodes;
@@ -67,7 +75,7 @@ std::vector<Node *> load_autoloads(const std::filesystem::path &project_dir) {
 
 } // namespace
 
-PeerSide::PeerSide(Ids ids, const std::filesystem::path &project_dir) : player_ids(ids) {
+PeerSide::PeerSide(Ids ids, const std::filesystem::path &project_dir, bool with_voice) : player_ids(ids) {
     standin::ProjectFolder::set_current(project_dir);
     standin::EngineHost &host = standin::EngineHost::get();
     host.start();
@@ -82,7 +90,7 @@ PeerSide::PeerSide(Ids ids, const std::filesystem::path &project_dir) : player_i
 
     scene = memnew(CoordinatorPeerProbe);
     scene->set_name("CoordinatorPeerProbe");
-    host.boot(load_autoloads(project_dir), scene);
+    host.boot(load_autoloads(project_dir, with_voice), scene);
 
     Node *root = host.get_tree()->get_root();
     auto *session = root->get_node<GameSessionData>(GameSessionData::NODE_PATH);
@@ -90,6 +98,12 @@ PeerSide::PeerSide(Ids ids, const std::filesystem::path &project_dir) : player_i
     sync_coordinator = root->get_node<GameSyncCoordinator>(GameSyncCoordinator::NODE_PATH);
     if (session == nullptr || traversal == nullptr || sync_coordinator == nullptr) {
         throw std::runtime_error("a global node is missing from the tree");
+    }
+    if (with_voice) {
+        voice = root->get_node<VoiceChat>(VoiceChat::NODE_PATH);
+        if (voice == nullptr || !voice->is_initialised()) {
+            throw std::runtime_error("the voice node is missing or has no audio context");
+        }
     }
     session->set_local_player_id(ids.local_player)
         ->add_player(player(ids.local_player, ids.local_player < ids.remote_player))

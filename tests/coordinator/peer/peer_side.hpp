@@ -16,13 +16,14 @@ class ExtensionLibrary;
 class GameSessionData;
 class GameSyncCoordinator;
 class NetworkTraversalManager;
+class VoiceChat;
 
 // One client of a game in this process: the stand-in engine with the library's classes, the
 // project's global nodes that peer play needs (session data, signal carrier, traversal manager,
 // coordinator, loaded from their autoload scenes) and the probe as the main scene. It opens one
 // ICE stream to the remote player and, like the lobby, listens to gathering and link states
 // itself until the link is up; then it hands the callbacks to the coordinator, as the game
-// screen does.
+// screen does. With voice, the global voice node joins them, on the default sound server.
 class PeerSide {
 public:
     struct Ids {
@@ -31,7 +32,7 @@ public:
         std::int64_t ice_request = 0;
     };
 
-    PeerSide(Ids ids, const std::filesystem::path &project_dir);
+    PeerSide(Ids ids, const std::filesystem::path &project_dir, bool with_voice = false);
     // Shuts the engine down (every global node freed), then unloads the library's classes.
     ~PeerSide();
 
@@ -51,6 +52,8 @@ public:
 
     [[nodiscard]] GameSyncCoordinator *coordinator() const { return sync_coordinator; }
     [[nodiscard]] CoordinatorPeerProbe *probe() const { return scene; }
+    // Null without voice.
+    [[nodiscard]] VoiceChat *voice_chat() const { return voice; }
     [[nodiscard]] const Ids &ids() const { return player_ids; }
 
 private:
@@ -61,6 +64,7 @@ private:
     std::atomic<bool> link_failed{false};
     NetworkTraversalManager *traversal = nullptr;
     GameSyncCoordinator *sync_coordinator = nullptr;
+    VoiceChat *voice = nullptr;
     CoordinatorPeerProbe *scene = nullptr;
 };
 

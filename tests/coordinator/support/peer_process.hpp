@@ -23,7 +23,7 @@ public:
 
     PeerProcess(const std::filesystem::path &executable, std::int64_t local_player, std::int64_t remote_player,
                 std::int64_t ice_request, const std::filesystem::path &project_dir,
-                const std::filesystem::path &log_file);
+                const std::filesystem::path &log_file, const std::vector<std::string> &extra_arguments = {});
     // Kills the peer if it still runs.
     ~PeerProcess();
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstddef>
+#include <vector>
 
 namespace miniaudio_test {
 
@@ -24,6 +25,27 @@ std::optional<double> zero_crossing_frequency(std::span<const int16_t> samples, 
     }
     const double span_seconds = static_cast<double>(last - *first) / sample_rate;
     return static_cast<double>(crossings - 1) / span_seconds;
+}
+
+std::optional<double> median_crossing_frequency(std::span<const int16_t> samples, double sample_rate) {
+    std::vector<double> crossings;
+    for (std::size_t index = 1; index < samples.size(); ++index) {
+        const double before = samples[index - 1];
+        const double after = samples[index];
+        if (before < 0 && after >= 0) {
+            crossings.push_back(static_cast<double>(index - 1) + before / (before - after));
+        }
+    }
+    if (crossings.size() < 3) {
+        return std::nullopt;
+    }
+    std::vector<double> periods(crossings.size() - 1);
+    for (std::size_t index = 0; index < periods.size(); ++index) {
+        periods[index] = crossings[index + 1] - crossings[index];
+    }
+    const auto middle = periods.begin() + static_cast<std::ptrdiff_t>(periods.size() / 2);
+    std::nth_element(periods.begin(), middle, periods.end());
+    return sample_rate / *middle;
 }
 
 int peak_of(std::span<const int16_t> samples) {

@@ -11,6 +11,11 @@ namespace miniaudio_test {
 // crossings.
 std::optional<double> zero_crossing_frequency(std::span<const int16_t> samples, double sample_rate);
 
+// The frequency of a tone from the median time between its rising zero crossings (placed between
+// samples by linear interpolation): a few gaps, such as a frame that came late over the network,
+// do not move it. None with fewer than three crossings.
+std::optional<double> median_crossing_frequency(std::span<const int16_t> samples, double sample_rate);
+
 // The largest absolute sample.
 int peak_of(std::span<const int16_t> samples);
 
