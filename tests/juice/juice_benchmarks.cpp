@@ -1,8 +1,8 @@
 // Link set-up time through JuiceManager (host candidates, and through a loopback coturn) and the
 // datagram round trip of a connected link. Run through scripts/in-loopback-netns.sh: libnice
 // leaves loopback out while other interfaces exist.
+#include "benchmark_support.hpp"
 #include "link_peer.hpp"
-#include "loopback_network.hpp"
 #include "turn_server.hpp"
 
 #include <benchmark/benchmark.h>
@@ -23,29 +23,18 @@ using juice_link::LinkPeer;
 using juice_test::Clock;
 using juice_test::deadline_in;
 using juice_test::link_timeout;
+using juice_test::LinkSetUpPhases;
+using juice_test::skipped_outside_loopback;
 
 constexpr std::int64_t ALICE = 11;
 constexpr std::int64_t BOB = 22;
 constexpr const char *TURN_PASSWORD = "relay-password-for-the-quillmoor-benchmarks-012345";
 
-bool skipped_outside_loopback(benchmark::State &state) {
-    if (const std::string reason = juice_test::why_not_loopback_only(); !reason.empty()) {
-        state.SkipWithError(("needs a network namespace with only loopback: " + reason).c_str());
-        return true;
-    }
-    return false;
-}
-
-double milliseconds_between(Clock::time_point from, Clock::time_point to) {
-    return std::chrono::duration<double, std::milli>(to - from).count();
-}
-
 // One link per iteration, from both create_stream calls to both sides reporting CONNECTED; the
 // phases go into counters: gathering (both descriptions ready) and checks (applied to connected).
 void measure_link_set_up(benchmark::State &state, const std::vector<ICEOptions::TurnServer> &turn_servers,
                          CandidateFilter filter) {
-    double gathering_ms = 0;
-    double checks_ms = 0;
+    LinkSetUpPhases phases;
     std::int64_t request_id = 1;
     for (auto _ : state) {
         auto alice = std::make_unique<LinkPeer>(ALICE);
@@ -72,17 +61,14 @@ void measure_link_set_up(benchmark::State &state, const std::vector<ICEOptions::
             state.SkipWithError("the link did not connect");
             break;
         }
-        const auto connected = Clock::now();
-        gathering_ms += milliseconds_between(started, gathered);
-        checks_ms += milliseconds_between(gathered, connected);
+        phases.add(started, gathered, Clock::now());
 
         state.PauseTiming(); // closing (relay deallocation included) is not set-up
         alice.reset();
         bob.reset();
         state.ResumeTiming();
     }
-    state.counters["gathering_ms"] = benchmark::Counter(gathering_ms, benchmark::Counter::kAvgIterations);
-    state.counters["checks_ms"] = benchmark::Counter(checks_ms, benchmark::Counter::kAvgIterations);
+    phases.report(state);
 }
 
 void BM_HostLinkSetUp(benchmark::State &state) {
@@ -127,7 +113,7 @@ void measure_round_trip(benchmark::State &state, const std::vector<ICEOptions::T
             }
         }
     });
-    std::string payload(static_cast<std::size_t>(state.range(0)), 'q');
+    std::string payload = juice_test::round_trip_payload(state);
     std::size_t answered = 0;
     for (auto _ : state) {
         alice.manager().broadcast(juice_link::as_message(payload));
@@ -139,7 +125,7 @@ void measure_round_trip(benchmark::State &state, const std::vector<ICEOptions::T
     }
     echoing = false;
     echo.join();
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0) * 2);
+    juice_test::count_round_trip_bytes(state);
 }
 
 void BM_HostRoundTrip(benchmark::State &state) {

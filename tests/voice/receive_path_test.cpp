@@ -6,6 +6,8 @@
 
 #include "voice_test_support.h"
 
+#include <godot_standin_harness/log_capture.hpp>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -16,6 +18,7 @@
 
 namespace {
 
+using godot::standin::testing::LogCapture;
 using voice_test::FRAME;
 using voice_test::Packet;
 using voice_test::Samples;
@@ -93,7 +96,7 @@ class RefusedPacketTest : public ReceivePathTest, public ::testing::WithParamInt
 // and its next good packet decodes normally.
 TEST_P(RefusedPacketTest, IsDroppedWithAWarning) {
     const Packet refused = GetParam().make();
-    voice_test::LogCapture log;
+    LogCapture log;
 
     receive(8, refused);
 
@@ -171,7 +174,7 @@ TEST_F(ReceivePathTest, ClearRemovesEveryVoiceAndItsAudio) {
 
 TEST_F(ReceivePathTest, NothingIsLoggedForGoodPackets) {
     voice_test::PacketEncoder encoder;
-    voice_test::LogCapture log;
+    LogCapture log;
     for (std::size_t frame = 0; frame < 3; ++frame) {
         receive(1, encoder.encode(voice_test::tone(440.0, 0.5, FRAME, frame * FRAME)));
     }

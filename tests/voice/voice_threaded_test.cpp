@@ -135,8 +135,7 @@ TEST(VoiceThreadedTest, AllThreadsShareTheVoiceState) {
 // Voices created from three threads at once (the loopback voice by the capture path and by
 // the main thread's amplification, peers by the incoming thread): one voice per player.
 TEST(VoiceThreadedTest, ConcurrentlyCreatedVoicesAreCreatedOnce) {
-    // Refused packets create a peer's voice without queueing audio; their warnings go here.
-    const voice_test::LogCapture log;
+    // Refused packets create a peer's voice without queueing audio.
     const Packet refused{0xFF, 0xFF};
     for (int round = 0; round < 20; ++round) {
         AudioProcessManager manager;

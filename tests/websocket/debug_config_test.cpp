@@ -1,6 +1,6 @@
 #include "debug_config/debug_config.h"
 
-#include "support/log_capture.h"
+#include <godot_standin_harness/log_capture.hpp>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -13,6 +13,8 @@
 #include <vector>
 
 namespace {
+
+using godot::standin::testing::LogCapture;
 
 struct PropertyFileCase {
     const char *name;

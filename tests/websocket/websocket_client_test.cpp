@@ -1,12 +1,13 @@
 #include "sync/websocket_client/websocket_client_factory.h"
 
 #include "support/client_events.h"
-#include "support/log_capture.h"
 #include "support/test_certificates.h"
 #include "support/test_websocket_server.h"
 #include "support/unlistened_port.h"
 
 #include "scalable_allocator_probe.h"
+
+#include <godot_standin_harness/log_capture.hpp>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -23,6 +24,7 @@
 
 namespace {
 
+using godot::standin::testing::LogCapture;
 using namespace std::chrono_literals;
 using testing::ElementsAre;
 using testing::IsSupersetOf;

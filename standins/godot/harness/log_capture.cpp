@@ -62,6 +62,14 @@ std::vector<std::string> LogCapture::messages() const {
 	return texts;
 }
 
+std::vector<std::string> LogCapture::lines() const {
+	std::vector<std::string> texts;
+	for (const LogRecord &record : sink->records()) {
+		texts.push_back(record.level + '|' + record.message);
+	}
+	return texts;
+}
+
 size_t LogCapture::count(std::string_view p_text, std::string_view p_level) const {
 	const std::vector<LogRecord> all = sink->records();
 	return static_cast<size_t>(std::count_if(all.begin(), all.end(), [&](const LogRecord &p_record) {

@@ -2,13 +2,11 @@
 // of a completed link. Run through scripts/in-loopback-netns.sh: libnice leaves loopback out while
 // other interfaces exist.
 #include "agent_probe.hpp"
-#include "loopback_network.hpp"
+#include "benchmark_support.hpp"
 #include "turn_server.hpp"
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-#include <memory>
 #include <optional>
 #include <string>
 
@@ -18,26 +16,15 @@ using juice_test::AgentProbe;
 using juice_test::Clock;
 using juice_test::deadline_in;
 using juice_test::link_timeout;
+using juice_test::LinkSetUpPhases;
 using juice_test::ProbeOptions;
+using juice_test::skipped_outside_loopback;
 using juice_test::TurnServer;
-
-bool skipped_outside_loopback(benchmark::State& state) {
-    if (const std::string reason = juice_test::why_not_loopback_only(); !reason.empty()) {
-        state.SkipWithError(("needs a network namespace with only loopback: " + reason).c_str());
-        return true;
-    }
-    return false;
-}
-
-double milliseconds_between(Clock::time_point from, Clock::time_point to) {
-    return std::chrono::duration<double, std::milli>(to - from).count();
-}
 
 // Times one link from the creation of both agents to both reporting completed; the phases go
 // into counters: gathering (both descriptions ready) and checks (descriptions applied to completed).
 void measure_link_set_up(benchmark::State& state, const ProbeOptions& options) {
-    double gathering_ms = 0;
-    double checks_ms = 0;
+    LinkSetUpPhases phases;
     for (auto _ : state) {
         std::optional<AgentProbe> first(std::in_place, options);
         std::optional<AgentProbe> second(std::in_place, options);
@@ -56,17 +43,14 @@ void measure_link_set_up(benchmark::State& state, const ProbeOptions& options) {
             state.SkipWithError("the link did not complete");
             break;
         }
-        const auto completed = Clock::now();
-        gathering_ms += milliseconds_between(started, gathered);
-        checks_ms += milliseconds_between(gathered, completed);
+        phases.add(started, gathered, Clock::now());
 
         state.PauseTiming();  // closing (relay deallocation included) is not set-up
         first.reset();
         second.reset();
         state.ResumeTiming();
     }
-    state.counters["gathering_ms"] = benchmark::Counter(gathering_ms, benchmark::Counter::kAvgIterations);
-    state.counters["checks_ms"] = benchmark::Counter(checks_ms, benchmark::Counter::kAvgIterations);
+    phases.report(state);
 }
 
 void BM_HostLinkSetUp(benchmark::State& state) {
@@ -102,7 +86,7 @@ void BM_DatagramRoundTrip(benchmark::State& state) {
         state.SkipWithError("the link did not complete");
         return;
     }
-    const std::string payload(static_cast<std::size_t>(state.range(0)), 'q');
+    const std::string payload = juice_test::round_trip_payload(state);
     std::size_t sent = 0;
     for (auto _ : state) {
         if (first.send(payload) != JUICE_ERR_SUCCESS || !first.wait_for_datagrams(++sent, deadline_in(link_timeout))) {
@@ -110,7 +94,7 @@ void BM_DatagramRoundTrip(benchmark::State& state) {
             break;
         }
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0) * 2);
+    juice_test::count_round_trip_bytes(state);
 }
 BENCHMARK(BM_DatagramRoundTrip)->Arg(64)->Arg(1200)->Unit(benchmark::kMicrosecond)->UseRealTime();
 

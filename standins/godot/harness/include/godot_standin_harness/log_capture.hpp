@@ -31,6 +31,8 @@ public:
 
 	std::vector<LogRecord> records() const;
 	std::vector<std::string> messages() const;
+	// Each record as "LEVEL|message", in order, for matching a whole sequence of lines at once.
+	std::vector<std::string> lines() const;
 	// Messages containing p_text (of level p_level, when given).
 	size_t count(std::string_view p_text, std::string_view p_level = {}) const;
 	void clear();
