@@ -156,6 +156,35 @@ TEST_F(ConfigFileTest, SyntaxErrorIsReportedWithItsLineAndChangesNothing) {
 			<< engine_messages.error_texts()[0];
 }
 
+struct RefusedValueCase {
+	const char *name;
+	const char *value;
+};
+
+class ConfigFileRefusedValue : public ConfigFileTest, public ::testing::WithParamInterface<RefusedValueCase> {};
+
+// Settings hold no resources and no colours without alpha, unlike scenes; the error names the
+// whole value of the key, even when one array item is what fails.
+TEST_P(ConfigFileRefusedValue, ParseFailsNamingTheValueAndChangesNothing) {
+	config->set_value("kept", "key", 1);
+
+	EXPECT_EQ(config->parse(String("[s]\n\nkey=") + GetParam().value + "\n"), ERR_PARSE_ERROR);
+	EXPECT_EQ(utf8_items(config->get_sections()), (std::vector<std::string>{ "kept" }));
+	EXPECT_EQ(engine_messages.error_texts(),
+			std::vector<std::string>{ std::string("ConfigFile parse error at <string>:3: unsupported value ") +
+					GetParam().value + "." });
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, ConfigFileRefusedValue,
+		::testing::Values(RefusedValueCase{ "ExternalResource", "ExtResource(\"1_thing\")" },
+				RefusedValueCase{ "ColorWithoutAlpha", "Color(1, 0.5, 0)" },
+				RefusedValueCase{ "WrongArgumentCount", "Vector2(1)" },
+				RefusedValueCase{ "UnknownConstructor", "Transform2D(1, 0, 0, 1, 0, 0)" },
+				RefusedValueCase{ "NonStringInPackedStrings", "PackedStringArray(\"a\", 1)" },
+				RefusedValueCase{ "RefusedArrayItem", "[1, [\"two\", Vector2(1)]]" },
+				RefusedValueCase{ "Dictionary", "{}" }),
+		[](const ::testing::TestParamInfo<RefusedValueCase> &p_info) { return std::string(p_info.param.name); });
+
 struct UnwritableCase {
 	const char *name;
 	const char *path;

@@ -207,6 +207,45 @@ metadata/kept = true
 	}
 }
 
+// Scenes take what settings files refuse (colours without alpha) and refuse what they take
+// (arrays, PackedStringArray); a bad property is skipped with its reason, the others are kept.
+TEST_F(SceneLoading, PropertyValuesOutsideTheSceneFormatAreSkippedWithTheirReason) {
+	project.write("main.tscn", R"([gd_scene format=3]
+
+[node name="Main" type="Node"]
+metadata/opaque = Color(1, 0.5, 0)
+metadata/list = [1, 2]
+metadata/names = PackedStringArray("a")
+metadata/missing = ExtResource("missing")
+metadata/reference = ExtResource(1)
+metadata/short = Vector2(1)
+metadata/kept = 7
+)");
+	const OwnedTree root = instantiate("res://main.tscn");
+	ASSERT_NE(root, nullptr);
+	EXPECT_EQ(root->get_meta("opaque"), Variant(Color(1, 0.5f, 0, 1)));
+	EXPECT_EQ(root->get_meta("kept"), Variant(7));
+
+	const struct {
+		const char *key;
+		int line;
+		const char *reason;
+	} refused[] = {
+		{ "list", 5, "unsupported value [1, 2]" },
+		{ "names", 6, "unsupported value PackedStringArray(\"a\")" },
+		{ "missing", 7, "unknown external resource id \"missing\"" },
+		{ "reference", 8, "expected ExtResource(\"id\"), got ExtResource(1)" },
+		{ "short", 9, "unsupported value Vector2(1)" },
+	};
+	std::vector<std::string> expected_errors;
+	for (const auto &[key, line, reason] : refused) {
+		EXPECT_FALSE(root->has_meta(key)) << key;
+		expected_errors.push_back("res://main.tscn:" + std::to_string(line) + R"( - Node "Main", property "metadata/)" +
+				key + "\": " + reason + ", skipped.");
+	}
+	EXPECT_EQ(errors.error_texts(), expected_errors);
+}
+
 TEST_F(SceneLoading, CacheModesDecideWhetherTheCachedResourceIsShared) {
 	project.write("main.tscn", "[gd_scene format=3]\n\n[node name=\"Main\" type=\"Node\"]\n");
 

@@ -1,6 +1,6 @@
 #include "config_value_text.hpp"
 
-#include <text_format/writer.hpp>
+#include "../core/variant_text_reader.hpp"
 
 #include <array>
 #include <charconv>
@@ -11,10 +11,6 @@
 namespace godot::standin {
 
 namespace {
-
-String from_utf8(const std::string &p_bytes) {
-	return String::utf8(p_bytes.data(), static_cast<int64_t>(p_bytes.size()));
-}
 
 std::string to_utf8(const String &p_text) {
 	const CharString bytes = p_text.utf8();
@@ -39,57 +35,6 @@ text::Value constructor(const char *p_name, std::initializer_list<real_t> p_comp
 		call.arguments.push_back(component(value));
 	}
 	return text::Value(std::move(call));
-}
-
-template <size_t N>
-std::optional<std::array<real_t, N>> real_arguments(const text::ConstructorValue &p_call) {
-	if (p_call.arguments.size() != N) {
-		return std::nullopt;
-	}
-	std::array<real_t, N> values{};
-	for (size_t i = 0; i < N; ++i) {
-		const std::optional<double> value = p_call.arguments[i].as_real();
-		if (!value) {
-			return std::nullopt;
-		}
-		values[i] = static_cast<real_t>(*value);
-	}
-	return values;
-}
-
-std::optional<Variant> packed_strings(const text::ConstructorValue &p_call) {
-	PackedStringArray strings;
-	for (const text::Value &argument : p_call.arguments) {
-		const std::string *item = argument.get_if<std::string>();
-		if (item == nullptr) {
-			return std::nullopt;
-		}
-		strings.push_back(from_utf8(*item));
-	}
-	return Variant(strings);
-}
-
-std::optional<Variant> from_constructor(const text::ConstructorValue &p_call) {
-	if (p_call.name == "Vector2") {
-		if (const auto v = real_arguments<2>(p_call)) {
-			return Variant(Vector2((*v)[0], (*v)[1]));
-		}
-	} else if (p_call.name == "Vector3") {
-		if (const auto v = real_arguments<3>(p_call)) {
-			return Variant(Vector3((*v)[0], (*v)[1], (*v)[2]));
-		}
-	} else if (p_call.name == "Rect2") {
-		if (const auto v = real_arguments<4>(p_call)) {
-			return Variant(Rect2((*v)[0], (*v)[1], (*v)[2], (*v)[3]));
-		}
-	} else if (p_call.name == "Color") {
-		if (const auto v = real_arguments<4>(p_call)) {
-			return Variant(Color((*v)[0], (*v)[1], (*v)[2], (*v)[3]));
-		}
-	} else if (p_call.name == "PackedStringArray") {
-		return packed_strings(p_call);
-	}
-	return std::nullopt;
 }
 
 } // namespace
@@ -174,42 +119,7 @@ text::Value ConfigValueText::to_text(const Variant &p_value) {
 }
 
 std::optional<Variant> ConfigValueText::from_text(const text::Value &p_value, std::string *r_reason) {
-	std::optional<Variant> converted = std::visit(
-			[](const auto &p_content) -> std::optional<Variant> {
-				using Content = std::decay_t<decltype(p_content)>;
-				if constexpr (std::is_same_v<Content, text::Value::Nil>) {
-					return Variant();
-				} else if constexpr (std::is_same_v<Content, bool> || std::is_same_v<Content, int64_t> ||
-						std::is_same_v<Content, double>) {
-					return Variant(p_content);
-				} else if constexpr (std::is_same_v<Content, std::string>) {
-					return Variant(from_utf8(p_content));
-				} else if constexpr (std::is_same_v<Content, text::StringNameValue>) {
-					return Variant(StringName(from_utf8(p_content.text)));
-				} else if constexpr (std::is_same_v<Content, text::NodePathValue>) {
-					return Variant(NodePath(from_utf8(p_content.path)));
-				} else if constexpr (std::is_same_v<Content, text::ConstructorValue>) {
-					return from_constructor(p_content);
-				} else if constexpr (std::is_same_v<Content, text::ArrayValue>) {
-					Array items;
-					for (const text::Value &item : p_content.items) {
-						std::string ignored;
-						std::optional<Variant> converted_item = ConfigValueText::from_text(item, &ignored);
-						if (!converted_item) {
-							return std::nullopt;
-						}
-						items.push_back(*converted_item);
-					}
-					return Variant(items);
-				} else {
-					return std::nullopt;
-				}
-			},
-			p_value.storage());
-	if (!converted && r_reason != nullptr) {
-		*r_reason = "unsupported value " + text::write_value(p_value);
-	}
-	return converted;
+	return VariantTextReader({ .containers = true }).read(p_value, r_reason);
 }
 
 } // namespace godot::standin

@@ -13,8 +13,8 @@
 namespace godot::standin {
 
 // Turns a property value of a scene file into a Variant: bool, int, float, String, StringName,
-// NodePath, Vector2, Vector3, Rect2, Color, null and ExtResource("id"). Anything else is
-// refused with a reason.
+// NodePath, Vector2, Vector3, Rect2, Color with or without alpha, null and ExtResource("id").
+// Anything else (arrays included) is refused with a reason.
 class SceneValueConverter {
 public:
 	explicit SceneValueConverter(const std::map<std::string, Ref<Resource>> &p_external_resources) :
@@ -25,8 +25,6 @@ public:
 	Ref<Resource> external_resource(const text::Value &p_value, std::string *r_reason) const;
 
 private:
-	std::optional<Variant> convert_constructor(const text::ConstructorValue &p_call, std::string *r_reason) const;
-
 	const std::map<std::string, Ref<Resource>> &external_resources;
 };
 
