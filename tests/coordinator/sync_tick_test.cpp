@@ -165,13 +165,7 @@ void PrintTo(const TimerCase &timer_case, std::ostream *out) { *out << timer_cas
 class SyncTimerTest : public CoordinatorTest, public testing::WithParamInterface<TimerCase> {};
 
 TEST_P(SyncTimerTest, TimerRunsTheTickAtItsPeriod) {
-    session = memnew(GameSessionData);
-    session->set_name("GameSessionData");
-    carrier = memnew(GlobalSignalCarrier);
-    carrier->set_name("SignalCarrier");
-    traversal = memnew(NetworkTraversalManager);
-    traversal->set_name("GlobalNetworkTraversalManager");
-    coordinator = make_coordinator();
+    make_global_nodes();
     auto *timer = coordinator->get_node<Timer>(GameSyncCoordinator::SYNC_TIMER_NAME);
     timer->set_wait_time(GetParam().scene_wait_time);
     timer->set_autostart(GetParam().started_by_scene);

@@ -1,6 +1,7 @@
 // JuiceManager against the scripted fake of the juice functions: the configuration it gives an
 // agent, every failure branch, the reports and their logs, and the rules of its one mutex.
 #include "fake_juice.hpp"
+#include "report_recorder.hpp"
 
 #include "multiplayer/juice/juice_manager.h"
 #include "multiplayer/juice/sdp_log_mask.h"
@@ -54,16 +55,6 @@ protected:
         return fake_juice::agents().back().handle;
     }
 
-    void record(std::string report) {
-        const std::lock_guard lock(reports_mutex);
-        reports.push_back(std::move(report));
-    }
-
-    std::vector<std::string> taken_reports() {
-        const std::lock_guard lock(reports_mutex);
-        return std::exchange(reports, {});
-    }
-
     std::vector<std::string> lines_at(std::string_view level) const {
         std::vector<std::string> lines;
         for (const LogRecord &record : log.records()) {
@@ -75,20 +66,19 @@ protected:
     }
 
     LogCapture log;
-    std::mutex reports_mutex;
-    std::vector<std::string> reports;
+    fake_juice::ReportRecorder reports;
     ICEManager::CandidateGatheringCallback gathering = [this](std::int64_t player, std::int64_t request, bool success) {
-        record("gathering " + std::to_string(player) + " " + std::to_string(request) + " " +
-               (success ? "true" : "false"));
+        reports.record("gathering " + std::to_string(player) + " " + std::to_string(request) + " " +
+                       (success ? "true" : "false"));
     };
     ICEManager::CandidateStateCallback state = [this](std::int64_t player, std::int64_t request,
                                                       ICEConnectionState new_state) {
-        record("state " + std::to_string(player) + " " + std::to_string(request) + " " +
-               EnumUtil::to_string(new_state));
+        reports.record("state " + std::to_string(player) + " " + std::to_string(request) + " " +
+                       EnumUtil::to_string(new_state));
     };
     ICEManager::MessageCallback message = [this](std::int64_t player, std::int64_t request,
                                                  const std::string_view &bytes) {
-        record("message " + std::to_string(player) + " " + std::to_string(request) + " " + std::string(bytes));
+        reports.record("message " + std::to_string(player) + " " + std::to_string(request) + " " + std::string(bytes));
     };
     std::unique_ptr<JuiceManager> manager = std::make_unique<JuiceManager>(gathering, state, message);
 };
@@ -163,7 +153,7 @@ TEST_F(JuiceManagerTest, GatheringDoneStoresTheDescriptionAndReportsSuccess) {
     juice_agent_t *agent = open_stream(PLAYER);
     fake_juice::fire_gathering_done(agent);
 
-    EXPECT_THAT(taken_reports(), ElementsAre("gathering 5 7 true"));
+    EXPECT_THAT(reports.take(), ElementsAre("gathering 5 7 true"));
     EXPECT_TRUE(fake_juice::agent(0).remote_gathering_done);
     EXPECT_EQ(fake_juice::agent(0).local_description_buffer_size, JuiceManager::LOCAL_DESCRIPTION_SIZE);
     EXPECT_EQ(manager->get_ice_sdp_string(PLAYER), SAMPLE_SDP);
@@ -185,7 +175,7 @@ TEST_F(JuiceManagerTest, GatheringWithoutADescriptionReportsFailureAndLeavesTheS
     fake_juice::set_script({.local_description_result = JUICE_ERR_TOO_LARGE});
     fake_juice::fire_gathering_done(open_stream(PLAYER));
 
-    EXPECT_THAT(taken_reports(), ElementsAre("gathering 5 7 false"));
+    EXPECT_THAT(reports.take(), ElementsAre("gathering 5 7 false"));
     EXPECT_THAT(lines_at("ERROR"), ElementsAre("Juice Agent for player 5 failed to get the local SDP. Error: -6"));
     EXPECT_EQ(manager->get_ice_sdp_string(PLAYER), std::nullopt);
     EXPECT_EQ(log.count("ICE SDP is empty for player 5", "WARNING"), 1U);
@@ -216,7 +206,7 @@ TEST_P(StateMappingTest, IsReportedAndLoggedAsTheGameSeesIt) {
 
     fake_juice::fire_state_changed(open_stream(PLAYER), juice_state);
     const std::string mapped = EnumUtil::to_string(GetParam().expected);
-    EXPECT_THAT(taken_reports(), ElementsAre("state 5 7 " + mapped));
+    EXPECT_THAT(reports.take(), ElementsAre("state 5 7 " + mapped));
     EXPECT_EQ(log.count("Juice Agent for player 5 changed state to " + std::string(GetParam().juice_name) + " (" +
                             mapped + ")",
                         "INFO"),
@@ -240,7 +230,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(JuiceManagerTest, CandidateIsOnlyLogged) {
     fake_juice::fire_candidate(open_stream(PLAYER), "a=candidate:1 1 UDP 2015363327 127.0.0.1 40000 typ host");
-    EXPECT_THAT(taken_reports(), IsEmpty());
+    EXPECT_THAT(reports.take(), IsEmpty());
     EXPECT_EQ(log.count("Juice Agent for player 5 and request id 7 discovered a candidate. SDP: "
                         "a=candidate:1 1 UDP 2015363327 127.0.0.1 40000 typ host",
                         "INFO"),
@@ -249,7 +239,7 @@ TEST_F(JuiceManagerTest, CandidateIsOnlyLogged) {
 
 TEST_F(JuiceManagerTest, DatagramReachesTheMessageCallbackWithItsStream) {
     fake_juice::fire_recv(open_stream(PLAYER), std::string("a\0b", 3));
-    EXPECT_THAT(taken_reports(), ElementsAre("message 5 7 " + std::string("a\0b", 3)));
+    EXPECT_THAT(reports.take(), ElementsAre("message 5 7 " + std::string("a\0b", 3)));
 }
 
 TEST_F(JuiceManagerTest, EmptyFunctionCalledByTheMessageHandlerIsCaughtAndLogged) {
@@ -276,7 +266,7 @@ class UnknownAgentTest : public JuiceManagerTest, public testing::WithParamInter
 TEST_P(UnknownAgentTest, ReportIsLoggedAndDropped) {
     open_stream(PLAYER);
     GetParam().report(*manager);
-    EXPECT_THAT(taken_reports(), IsEmpty());
+    EXPECT_THAT(reports.take(), IsEmpty());
     EXPECT_THAT(lines_at(GetParam().level), ElementsAre(GetParam().line));
 }
 
@@ -436,7 +426,7 @@ TEST_F(JuiceManagerTest, DisconnectDestroysThePlayersAgentWithTheMutexReleased) 
     EXPECT_TRUE(fake_juice::agent(0).destroyed);
     EXPECT_FALSE(fake_juice::agent(1).destroyed);
     EXPECT_EQ(manager->get_stream_id(PLAYER), std::nullopt);
-    EXPECT_THAT(taken_reports(), IsEmpty()) << "the destroyed agent's late datagram reaches nobody";
+    EXPECT_THAT(reports.take(), IsEmpty()) << "the destroyed agent's late datagram reaches nobody";
     EXPECT_THAT(lines_at("WARNING"), ElementsAre("Destroying Juice agent that handles player id 5",
                                                  "Received a message of length 4 from an unknown agent"));
 }

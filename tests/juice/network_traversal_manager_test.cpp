@@ -1,6 +1,7 @@
 // NetworkTraversalManager over the scripted fake of the juice functions: the request ids it
 // keeps, what it hands to the transport, and the guarantee of its callback setters.
 #include "fake_juice.hpp"
+#include "report_recorder.hpp"
 
 #include "autoload/network_traversal_manager.h"
 #include "multiplayer/juice/juice_manager.h"
@@ -20,7 +21,6 @@
 #include <ostream>
 #include <string>
 #include <thread>
-#include <utility>
 #include <vector>
 
 namespace {
@@ -57,34 +57,23 @@ protected:
         return fake_juice::agents().back().handle;
     }
 
-    void record(std::string report) {
-        const std::lock_guard lock(reports_mutex);
-        reports.push_back(std::move(report));
-    }
-
-    std::vector<std::string> taken_reports() {
-        const std::lock_guard lock(reports_mutex);
-        return std::exchange(reports, {});
-    }
-
     // Installs callbacks that record every report under the given name.
     void install_recording_callbacks(const std::string &name) {
         node->set_on_candidate_gathering_complete([this, name](std::int64_t player, std::int64_t request, bool) {
-                record(name + " gathering " + std::to_string(player) + " " + std::to_string(request));
+                reports.record(name + " gathering " + std::to_string(player) + " " + std::to_string(request));
             })
             ->set_on_candidate_state_changed([this, name](std::int64_t player, std::int64_t request,
                                                           ICEConnectionState) {
-                record(name + " state " + std::to_string(player) + " " + std::to_string(request));
+                reports.record(name + " state " + std::to_string(player) + " " + std::to_string(request));
             })
             ->set_on_message([this, name](std::int64_t player, std::int64_t request, const std::string_view &bytes) {
-                record(name + " message " + std::to_string(player) + " " + std::to_string(request) + " " +
-                       std::string(bytes));
+                reports.record(name + " message " + std::to_string(player) + " " + std::to_string(request) +
+                               " " + std::string(bytes));
             });
     }
 
     NetworkTraversalManager *node = nullptr;
-    std::mutex reports_mutex;
-    std::vector<std::string> reports;
+    fake_juice::ReportRecorder reports;
 };
 
 TEST_F(NetworkTraversalManagerTest, EnteringTheTreeSetsUpTheLibraryLogAndReadySwitchesProcessingOff) {
@@ -161,9 +150,9 @@ TEST_F(NetworkTraversalManagerTest, ReplacedCallbacksServeEveryAgentAtOnce) {
     fake_juice::fire_recv(second, "c");
     fake_juice::fire_state_changed(second, JUICE_STATE_COMPLETED);
     fake_juice::fire_gathering_done(first);
-    EXPECT_THAT(taken_reports(), ElementsAre("lobby message 5 7 a", "coordinator message 5 7 b",
-                                             "coordinator message 6 8 c", "coordinator state 6 8",
-                                             "coordinator gathering 5 7"));
+    EXPECT_THAT(reports.take(), ElementsAre("lobby message 5 7 a", "coordinator message 5 7 b",
+                                            "coordinator message 6 8 c", "coordinator state 6 8",
+                                            "coordinator gathering 5 7"));
 }
 
 TEST_F(NetworkTraversalManagerTest, AfterClearingTheCallbacksReportsReachNobody) {
@@ -174,7 +163,7 @@ TEST_F(NetworkTraversalManagerTest, AfterClearingTheCallbacksReportsReachNobody)
     EXPECT_NO_THROW(fake_juice::fire_recv(agent, "dropped"));
     EXPECT_NO_THROW(fake_juice::fire_state_changed(agent, JUICE_STATE_FAILED));
     EXPECT_NO_THROW(fake_juice::fire_gathering_done(agent));
-    EXPECT_THAT(taken_reports(), IsEmpty());
+    EXPECT_THAT(reports.take(), IsEmpty());
     EXPECT_EQ(engine.count_log_messages("", "ERROR"), 0U);
 }
 

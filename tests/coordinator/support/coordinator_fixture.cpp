@@ -176,7 +176,7 @@ GameSyncCoordinator *CoordinatorTest::make_coordinator() {
     return node;
 }
 
-void CoordinatorTest::boot(Order order) {
+void CoordinatorTest::make_global_nodes() {
     session = memnew(GameSessionData);
     session->set_name("GameSessionData");
     carrier = memnew(GlobalSignalCarrier);
@@ -184,6 +184,10 @@ void CoordinatorTest::boot(Order order) {
     traversal = memnew(NetworkTraversalManager);
     traversal->set_name("GlobalNetworkTraversalManager");
     coordinator = make_coordinator();
+}
+
+void CoordinatorTest::boot(Order order) {
+    make_global_nodes();
     if (order == Order::TRAVERSAL_MANAGER_FIRST) {
         engine.boot({session, carrier, traversal, coordinator});
     } else {

@@ -150,6 +150,8 @@ protected:
     static void register_classes();
     // The coordinator's scene: the node and its Timer child.
     static GameSyncCoordinator *make_coordinator();
+    // The four global nodes under their autoload names, outside the tree until the engine boots.
+    void make_global_nodes();
     // Returns once both worker threads have started (outside the editor).
     void boot(Order order = Order::TRAVERSAL_MANAGER_FIRST);
     void wait_for_worker_threads();
