@@ -12,7 +12,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -48,12 +47,6 @@ protected:
     std::optional<miniaudio_test::PulseAudioServer> server;
 };
 
-// The last half second of what a sink played.
-std::vector<std::int16_t> last_half_second(const MonitorRecorder &ears) {
-    const std::vector<std::int16_t> all = ears.recorded();
-    return {all.end() - static_cast<std::ptrdiff_t>(HALF_A_SECOND), all.end()};
-}
-
 // Alice's tone goes out as encoded voice and is mixed into Bob's playback; NETWORK mode keeps it
 // out of her own, and Bob, who sends nothing, adds nothing to hers.
 TEST_F(TwoPeersVoiceTest, TheTestToneOfOnePeerIsHeardInTheOtherPeersPlaybackOnly) {
@@ -77,7 +70,7 @@ TEST_F(TwoPeersVoiceTest, TheTestToneOfOnePeerIsHeardInTheOtherPeersPlaybackOnly
         return alice_ears.recorded_count() >= 2 * HALF_A_SECOND && bob_ears.recorded_count() >= 2 * HALF_A_SECOND;
     }));
 
-    const std::vector<std::int16_t> heard_by_bob = last_half_second(bob_ears);
+    const std::vector<std::int16_t> heard_by_bob = bob_ears.latest(HALF_A_SECOND);
     const std::optional<double> frequency = miniaudio_test::median_crossing_frequency(heard_by_bob, 48000.0);
     ASSERT_TRUE(frequency.has_value()) << "Bob heard nothing";
     // Frames that come late leave short gaps in the mix; the tone's period is the same around them.
@@ -85,7 +78,7 @@ TEST_F(TwoPeersVoiceTest, TheTestToneOfOnePeerIsHeardInTheOtherPeersPlaybackOnly
     // Opus is lossy; the level stays near the tone's.
     EXPECT_NEAR(miniaudio_test::peak_of(heard_by_bob), TONE_PEAK, TONE_PEAK / 10);
 
-    EXPECT_EQ(miniaudio_test::peak_of(last_half_second(alice_ears)), 0) << "Alice heard herself";
+    EXPECT_EQ(miniaudio_test::peak_of(alice_ears.latest(HALF_A_SECOND)), 0) << "Alice heard herself";
 }
 
 } // namespace

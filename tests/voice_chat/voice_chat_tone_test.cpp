@@ -5,7 +5,6 @@
 #include <tone_analysis.hpp>
 
 #include <cstdint>
-#include <span>
 #include <vector>
 
 namespace {
@@ -42,8 +41,7 @@ TEST_F(VoiceChatTest, TheTestToneReachesThePlaybackMixOnlyWhenTheModeLoopsItBack
 
         // Half a second of the sink's output, once the tone has had time to arrive.
         ASSERT_TRUE(miniaudio_test::wait_until([&] { return recorder.recorded_count() >= 2 * HALF_A_SECOND; }));
-        const std::vector<std::int16_t> all = recorder.recorded();
-        const std::span<const std::int16_t> tail(all.data() + all.size() - HALF_A_SECOND, HALF_A_SECOND);
+        const std::vector<std::int16_t> tail = recorder.latest(HALF_A_SECOND);
 
         if (test_case.heard) {
             // 0.2 of full scale, one voice, unit gains.

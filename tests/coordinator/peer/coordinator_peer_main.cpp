@@ -55,17 +55,16 @@ struct Arguments {
 std::optional<Arguments> parse(int argc, char **argv) {
     Arguments arguments;
     bool has_project = false;
-    for (int index = 1; index < argc; index += 2) {
+    for (int index = 1; index < argc; ++index) {
         const std::string name = argv[index];
         if (name == "--voice") {
             arguments.with_voice = true;
-            --index; // a flag without a value
             continue;
         }
-        if (index + 1 >= argc) {
-            return std::nullopt;
+        if (++index == argc) {
+            return std::nullopt; // an option without its value
         }
-        const std::string value = argv[index + 1];
+        const std::string value = argv[index];
         if (name == "--local") {
             arguments.ids.local_player = std::stoll(value);
         } else if (name == "--remote") {

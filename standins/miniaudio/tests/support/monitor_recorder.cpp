@@ -1,5 +1,8 @@
 #include "monitor_recorder.hpp"
 
+#include <algorithm>
+#include <cstddef>
+
 namespace miniaudio_test {
 
 MonitorRecorder::MonitorRecorder(const NullSink& sink) {
@@ -53,9 +56,10 @@ void MonitorRecorder::restart_recording() {
     samples_.clear();
 }
 
-std::vector<std::int16_t> MonitorRecorder::recorded() const {
+std::vector<std::int16_t> MonitorRecorder::latest(std::size_t count) const {
     const std::scoped_lock lock(mutex_);
-    return samples_;
+    const std::size_t taken = std::min(count, samples_.size());
+    return {samples_.end() - static_cast<std::ptrdiff_t>(taken), samples_.end()};
 }
 
 std::size_t MonitorRecorder::recorded_count() const {

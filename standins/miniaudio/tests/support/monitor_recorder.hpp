@@ -27,7 +27,8 @@ public:
 
     // Drops what was recorded so far.
     void restart_recording();
-    std::vector<std::int16_t> recorded() const;
+    // The last `count` samples recorded, or all of them when fewer.
+    std::vector<std::int16_t> latest(std::size_t count) const;
     std::size_t recorded_count() const;
 
 private:

@@ -7,27 +7,11 @@
 
 namespace miniaudio_test {
 
-std::optional<double> zero_crossing_frequency(std::span<const int16_t> samples, double sample_rate) {
-    std::optional<std::size_t> first;
-    std::size_t last = 0;
-    std::size_t crossings = 0;
-    for (std::size_t index = 1; index < samples.size(); ++index) {
-        if (samples[index - 1] < 0 && samples[index] >= 0) {
-            if (!first) {
-                first = index;
-            }
-            last = index;
-            ++crossings;
-        }
-    }
-    if (crossings < 2) {
-        return std::nullopt;
-    }
-    const double span_seconds = static_cast<double>(last - *first) / sample_rate;
-    return static_cast<double>(crossings - 1) / span_seconds;
-}
+namespace {
 
-std::optional<double> median_crossing_frequency(std::span<const int16_t> samples, double sample_rate) {
+// Where the signal rises through zero, in samples, placed between the two samples around each
+// crossing by linear interpolation.
+std::vector<double> rising_zero_crossings(std::span<const int16_t> samples) {
     std::vector<double> crossings;
     for (std::size_t index = 1; index < samples.size(); ++index) {
         const double before = samples[index - 1];
@@ -36,6 +20,22 @@ std::optional<double> median_crossing_frequency(std::span<const int16_t> samples
             crossings.push_back(static_cast<double>(index - 1) + before / (before - after));
         }
     }
+    return crossings;
+}
+
+}  // namespace
+
+std::optional<double> zero_crossing_frequency(std::span<const int16_t> samples, double sample_rate) {
+    const std::vector<double> crossings = rising_zero_crossings(samples);
+    if (crossings.size() < 2) {
+        return std::nullopt;
+    }
+    const double span_seconds = (crossings.back() - crossings.front()) / sample_rate;
+    return static_cast<double>(crossings.size() - 1) / span_seconds;
+}
+
+std::optional<double> median_crossing_frequency(std::span<const int16_t> samples, double sample_rate) {
+    const std::vector<double> crossings = rising_zero_crossings(samples);
     if (crossings.size() < 3) {
         return std::nullopt;
     }
