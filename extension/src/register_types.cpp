@@ -37,8 +37,7 @@ void initialize_quillmoor_module(ModuleInitializationLevel level) {
     GDREGISTER_RUNTIME_CLASS(VoiceChat);
 }
 
-void uninitialize_quillmoor_module(ModuleInitializationLevel) {
-}
+void uninitialize_quillmoor_module(ModuleInitializationLevel) {}
 
 extern "C" {
 
@@ -54,5 +53,4 @@ GDExtensionBool GDE_EXPORT quillmoor_init_extension(GDExtensionInterfaceGetProcA
 
     return init_object.init();
 }
-
 }

@@ -3,8 +3,8 @@
 // results only logged.
 #include "coordinator_fixture.hpp"
 
-#include <godot_cpp/standin/callable_function.hpp>
 #include <gmock/gmock.h>
+#include <godot_cpp/standin/callable_function.hpp>
 
 #include <mutex>
 #include <ostream>
@@ -97,7 +97,9 @@ struct StateCase {
     const char *logged_name;
 };
 
-void PrintTo(const StateCase &state_case, std::ostream *out) { *out << state_case.name; }
+void PrintTo(const StateCase &state_case, std::ostream *out) {
+    *out << state_case.name;
+}
 
 class IgnoredStateTest : public IceHandlersTest, public testing::WithParamInterface<StateCase> {};
 
@@ -113,12 +115,12 @@ TEST_P(IgnoredStateTest, IsLoggedAndTheLinkStays) {
     EXPECT_FALSE(fake_juice::agent(0).destroyed);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    States, IgnoredStateTest,
-    testing::Values(StateCase{"connecting", ICEConnectionState::CONNECTING, "CONNECTING"},
-                    StateCase{"connected", ICEConnectionState::CONNECTED, "CONNECTED"},
-                    StateCase{"a value outside the enumeration", static_cast<ICEConnectionState>(9), ""}),
-    CaseName());
+INSTANTIATE_TEST_SUITE_P(States, IgnoredStateTest,
+                         testing::Values(StateCase{"connecting", ICEConnectionState::CONNECTING, "CONNECTING"},
+                                         StateCase{"connected", ICEConnectionState::CONNECTED, "CONNECTED"},
+                                         StateCase{"a value outside the enumeration",
+                                                   static_cast<ICEConnectionState>(9), ""}),
+                         CaseName());
 
 // The transport's own mapping reaches the handler: connected is still CONNECTING, completed is
 // CONNECTED.
@@ -136,7 +138,9 @@ struct GatheringCase {
     const char *level;
 };
 
-void PrintTo(const GatheringCase &gathering, std::ostream *out) { *out << gathering.name; }
+void PrintTo(const GatheringCase &gathering, std::ostream *out) {
+    *out << gathering.name;
+}
 
 class GatheringTest : public IceHandlersTest, public testing::WithParamInterface<GatheringCase> {};
 
@@ -153,11 +157,11 @@ TEST_P(GatheringTest, ResultIsLoggedWhateverThePlayer) {
     EXPECT_THAT(disconnected, IsEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Results, GatheringTest,
-    testing::Values(GatheringCase{"success", JUICE_ERR_SUCCESS, "ICE candidate gathering complete successfully",
-                                  "INFO"},
-                    GatheringCase{"no description", JUICE_ERR_FAILED, "ICE candidate gathering failed", "ERROR"}),
-    CaseName());
+INSTANTIATE_TEST_SUITE_P(Results, GatheringTest,
+                         testing::Values(GatheringCase{"success", JUICE_ERR_SUCCESS,
+                                                       "ICE candidate gathering complete successfully", "INFO"},
+                                         GatheringCase{"no description", JUICE_ERR_FAILED,
+                                                       "ICE candidate gathering failed", "ERROR"}),
+                         CaseName());
 
 } // namespace

@@ -26,8 +26,12 @@ constexpr auto SCORE = flatice::GAME_MESSAGE_TYPE_GAME_SCORE_UPDATED;
 constexpr auto GOLD = flatice::GAME_MESSAGE_TYPE_GOLD_COLLECTED;
 constexpr auto HEARTBEAT = flatice::GAME_MESSAGE_TYPE_HEARTBEAT;
 
-Bytes score(std::int32_t value) { return serialised(game_events::GameScoreUpdated(value)); }
-Bytes gold(std::int64_t id) { return serialised(game_events::GoldCollected(id)); }
+Bytes score(std::int32_t value) {
+    return serialised(game_events::GameScoreUpdated(value));
+}
+Bytes gold(std::int64_t id) {
+    return serialised(game_events::GoldCollected(id));
+}
 
 class RoutingTest : public CoordinatorTest {
 protected:
@@ -171,18 +175,18 @@ struct DroppedCase {
     std::function<Bytes()> datagram;
 };
 
-void PrintTo(const DroppedCase &dropped, std::ostream *out) { *out << dropped.name; }
+void PrintTo(const DroppedCase &dropped, std::ostream *out) {
+    *out << dropped.name;
+}
 
 class DroppedDatagramTest : public RoutingTest, public testing::WithParamInterface<DroppedCase> {};
 
 TEST_P(DroppedDatagramTest, IsDroppedSilentlyAndLaterMessagesStillArrive) {
     // Every kind but the sentinel's heartbeats and the enemy deaths.
-    RecordingObserver everything({SCORE, GOLD, flatice::GAME_MESSAGE_TYPE_VOICE_MESSAGE,
-                                  flatice::GAME_MESSAGE_TYPE_PLAYER_ACTIONED,
-                                  flatice::GAME_MESSAGE_TYPE_ENEMY_LOCATIONS,
-                                  flatice::GAME_MESSAGE_TYPE_FALLING_SPEAR_SPAWNED,
-                                  flatice::GAME_MESSAGE_TYPE_GOLD_SPAWNED,
-                                  flatice::GAME_MESSAGE_TYPE_HEARTBEAT_PLAYER_DISCONNECTED});
+    RecordingObserver everything(
+        {SCORE, GOLD, flatice::GAME_MESSAGE_TYPE_VOICE_MESSAGE, flatice::GAME_MESSAGE_TYPE_PLAYER_ACTIONED,
+         flatice::GAME_MESSAGE_TYPE_ENEMY_LOCATIONS, flatice::GAME_MESSAGE_TYPE_FALLING_SPEAR_SPAWNED,
+         flatice::GAME_MESSAGE_TYPE_GOLD_SPAWNED, flatice::GAME_MESSAGE_TYPE_HEARTBEAT_PLAYER_DISCONNECTED});
     coordinator->register_observer(everything);
     receive(peer, GetParam().datagram());
     receive(peer, score(9));
@@ -199,23 +203,25 @@ Bytes with_tag(std::uint8_t tag) {
 
 INSTANTIATE_TEST_SUITE_P(
     Datagrams, DroppedDatagramTest,
-    testing::Values(
-        DroppedCase{"bytes that are no message", [] { return Bytes(40, 0xAB); }},
-        DroppedCase{"a datagram of 11 bytes", [] {
-                        Bytes bytes = score(1);
-                        bytes.resize(11);
-                        return bytes;
-                    }},
-        DroppedCase{"a cut message", [] {
-                        Bytes bytes = score(1);
-                        bytes.resize(bytes.size() - 2);
-                        return bytes;
-                    }},
-        DroppedCase{"tag 0, which verifies", [] { return with_tag(0); }},
-        DroppedCase{"tag 11, which verifies", [] { return with_tag(11); }},
-        DroppedCase{"a score message without its struct", [] { return with_tag(SCORE); }},
-        DroppedCase{"a kind nobody observes",
-                    [] { return wire_samples::build_game_message(flatice::GAME_MESSAGE_TYPE_ENEMY_DIED); }}),
+    testing::Values(DroppedCase{"bytes that are no message", [] { return Bytes(40, 0xAB); }},
+                    DroppedCase{"a datagram of 11 bytes",
+                                [] {
+                                    Bytes bytes = score(1);
+                                    bytes.resize(11);
+                                    return bytes;
+                                }},
+                    DroppedCase{"a cut message",
+                                [] {
+                                    Bytes bytes = score(1);
+                                    bytes.resize(bytes.size() - 2);
+                                    return bytes;
+                                }},
+                    DroppedCase{"tag 0, which verifies", [] { return with_tag(0); }},
+                    DroppedCase{"tag 11, which verifies", [] { return with_tag(11); }},
+                    DroppedCase{"a score message without its struct", [] { return with_tag(SCORE); }},
+                    DroppedCase{
+                        "a kind nobody observes",
+                        [] { return wire_samples::build_game_message(flatice::GAME_MESSAGE_TYPE_ENEMY_DIED); }}),
     CaseName());
 
 // A voice message may verify without its table: it still reaches its observer, which treats
@@ -244,8 +250,7 @@ TEST_F(RoutingTest, MessagesStillArriveWhileTheLobbyHoldsTheOtherCallbacks) {
     receive(peer, score(5));
     ASSERT_TRUE(scores.wait_for_deliveries(2));
     receive_marker_and_wait();
-    EXPECT_THAT(scores.deliveries(),
-                ElementsAre(Delivery{REMOTE_PLAYER, SCORE, 3}, Delivery{REMOTE_PLAYER, SCORE, 5}));
+    EXPECT_THAT(scores.deliveries(), ElementsAre(Delivery{REMOTE_PLAYER, SCORE, 3}, Delivery{REMOTE_PLAYER, SCORE, 5}));
     coordinator->unregister_observer(scores);
 }
 

@@ -6,9 +6,9 @@
 
 #include "multiplayer/events/game_score_updated.h"
 
+#include <gmock/gmock.h>
 #include <godot_cpp/classes/window.hpp>
 #include <godot_cpp/core/memory.hpp>
-#include <gmock/gmock.h>
 
 #include <algorithm>
 #include <atomic>
@@ -108,7 +108,9 @@ struct FreeingCase {
     Freeing freeing;
 };
 
-void PrintTo(const FreeingCase &freeing, std::ostream *out) { *out << freeing.name; }
+void PrintTo(const FreeingCase &freeing, std::ostream *out) {
+    *out << freeing.name;
+}
 
 class FreeingOrderTest : public CoordinatorTest, public testing::WithParamInterface<FreeingCase> {
 protected:
@@ -169,22 +171,22 @@ protected:
 
 TEST_P(FreeingOrderTest, TransportOutlivesTheWorkersAndNoHandlerRunsOnAFreedCoordinator) {
     switch (GetParam().freeing) {
-    case Freeing::COORDINATOR_THEN_TRAVERSAL_MANAGER:
-        memdelete(coordinator);
-        let_the_agent_deliver();
-        memdelete(traversal);
-        break;
-    case Freeing::TRAVERSAL_MANAGER_THEN_COORDINATOR:
-        memdelete(traversal);
-        // Left alone, the coordinator drops what it is given.
-        coordinator->send_nat_message(std::make_unique<game_events::GameScoreUpdated>(1));
-        EXPECT_EQ(coordinator->reclaim_ice_callbacks(), coordinator);
-        memdelete(coordinator);
-        break;
-    case Freeing::ENGINE_SHUTDOWN_IN_PROJECT_ORDER:
-    case Freeing::ENGINE_SHUTDOWN_WITH_TRAVERSAL_MANAGER_LAST:
-        engine.shutdown();
-        break;
+        case Freeing::COORDINATOR_THEN_TRAVERSAL_MANAGER:
+            memdelete(coordinator);
+            let_the_agent_deliver();
+            memdelete(traversal);
+            break;
+        case Freeing::TRAVERSAL_MANAGER_THEN_COORDINATOR:
+            memdelete(traversal);
+            // Left alone, the coordinator drops what it is given.
+            coordinator->send_nat_message(std::make_unique<game_events::GameScoreUpdated>(1));
+            EXPECT_EQ(coordinator->reclaim_ice_callbacks(), coordinator);
+            memdelete(coordinator);
+            break;
+        case Freeing::ENGINE_SHUTDOWN_IN_PROJECT_ORDER:
+        case Freeing::ENGINE_SHUTDOWN_WITH_TRAVERSAL_MANAGER_LAST:
+            engine.shutdown();
+            break;
     }
     EXPECT_TRUE(stopping.load()) << "the transport closed its agent";
 

@@ -5,8 +5,8 @@
 #include "multiplayer/events/game_score_updated.h"
 #include "multiplayer/events/no_event.h"
 
-#include <godot_cpp/classes/timer.hpp>
 #include <gmock/gmock.h>
+#include <godot_cpp/classes/timer.hpp>
 
 #include <algorithm>
 #include <functional>
@@ -34,7 +34,9 @@ struct TickCase {
     std::vector<NodeSpec> nodes;
 };
 
-void PrintTo(const TickCase &tick_case, std::ostream *out) { *out << tick_case.name; }
+void PrintTo(const TickCase &tick_case, std::ostream *out) {
+    *out << tick_case.name;
+}
 
 // The shared counter moves once per enabled node and tick, so with k enabled nodes a node of
 // frequency f is asked on tick t exactly when (o + k * t) % f == 0, for an offset o set by the
@@ -160,7 +162,9 @@ struct TimerCase {
     double expected_wait_time;
 };
 
-void PrintTo(const TimerCase &timer_case, std::ostream *out) { *out << timer_case.name; }
+void PrintTo(const TimerCase &timer_case, std::ostream *out) {
+    *out << timer_case.name;
+}
 
 class SyncTimerTest : public CoordinatorTest, public testing::WithParamInterface<TimerCase> {};
 
@@ -224,7 +228,9 @@ struct OutgoingCase {
     bool goes_out;
 };
 
-void PrintTo(const OutgoingCase &outgoing_case, std::ostream *out) { *out << outgoing_case.name; }
+void PrintTo(const OutgoingCase &outgoing_case, std::ostream *out) {
+    *out << outgoing_case.name;
+}
 
 class OutgoingEventTest : public CoordinatorTest, public testing::WithParamInterface<OutgoingCase> {};
 
@@ -249,18 +255,18 @@ TEST_P(OutgoingEventTest, EventGoesOutOrIsDropped) {
 
 INSTANTIATE_TEST_SUITE_P(
     Gateway, OutgoingEventTest,
-    testing::Values(
-        OutgoingCase{"a game event while playing online goes out", true, &send_score, true},
-        OutgoingCase{"a game event while not playing online is dropped", false, &send_score, false},
-        OutgoingCase{"a NoEvent is dropped", true,
-                     [](GameSyncCoordinator &c) { c.send_nat_message(std::make_unique<game_events::NoEvent>()); },
-                     false},
-        OutgoingCase{"an empty event is dropped", true,
-                     [](GameSyncCoordinator &c) { c.send_nat_message(nullptr); }, false},
-        OutgoingCase{"voice goes out while not playing online", false,
-                     [](GameSyncCoordinator &c) { c.send_voice_message(voice_event(1)); }, true},
-        OutgoingCase{"an empty voice event is dropped", false,
-                     [](GameSyncCoordinator &c) { c.send_voice_message(nullptr); }, false}),
+    testing::Values(OutgoingCase{"a game event while playing online goes out", true, &send_score, true},
+                    OutgoingCase{"a game event while not playing online is dropped", false, &send_score, false},
+                    OutgoingCase{
+                        "a NoEvent is dropped", true,
+                        [](GameSyncCoordinator &c) { c.send_nat_message(std::make_unique<game_events::NoEvent>()); },
+                        false},
+                    OutgoingCase{"an empty event is dropped", true,
+                                 [](GameSyncCoordinator &c) { c.send_nat_message(nullptr); }, false},
+                    OutgoingCase{"voice goes out while not playing online", false,
+                                 [](GameSyncCoordinator &c) { c.send_voice_message(voice_event(1)); }, true},
+                    OutgoingCase{"an empty voice event is dropped", false,
+                                 [](GameSyncCoordinator &c) { c.send_voice_message(nullptr); }, false}),
     CaseName());
 
 // Every peer gets every event, from any thread, each thread's events in its order.

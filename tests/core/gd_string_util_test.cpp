@@ -58,15 +58,16 @@ constexpr std::int32_t INT32_MIN_VALUE = std::numeric_limits<std::int32_t>::min(
 constexpr std::int64_t INT64_MAX_VALUE = std::numeric_limits<std::int64_t>::max();
 constexpr std::nullopt_t FAILS = std::nullopt;
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, GDStringUtilIntegers,
-    ::testing::Values(IntegerCase{"2147483647", INT32_MAX_VALUE, INT32_MAX_VALUE},
-                      IntegerCase{"-2147483648", INT32_MIN_VALUE, INT32_MIN_VALUE},
-                      IntegerCase{"2147483648", FAILS, 2147483648}, IntegerCase{"9223372036854775807", FAILS, INT64_MAX_VALUE},
-                      IntegerCase{"9223372036854775808", FAILS, FAILS}, IntegerCase{"+7", 7, 7},
-                      IntegerCase{"007", 7, 7}, IntegerCase{"-0", 0, 0}, IntegerCase{"0x10", FAILS, FAILS},
-                      IntegerCase{"12a", FAILS, FAILS}, IntegerCase{"+", FAILS, FAILS}, IntegerCase{"", FAILS, FAILS},
-                      IntegerCase{" 7", FAILS, FAILS}, IntegerCase{"7 ", FAILS, FAILS},
-                      IntegerCase{"1.5", FAILS, FAILS}));
+INSTANTIATE_TEST_SUITE_P(Table, GDStringUtilIntegers,
+                         ::testing::Values(IntegerCase{"2147483647", INT32_MAX_VALUE, INT32_MAX_VALUE},
+                                           IntegerCase{"-2147483648", INT32_MIN_VALUE, INT32_MIN_VALUE},
+                                           IntegerCase{"2147483648", FAILS, 2147483648},
+                                           IntegerCase{"9223372036854775807", FAILS, INT64_MAX_VALUE},
+                                           IntegerCase{"9223372036854775808", FAILS, FAILS}, IntegerCase{"+7", 7, 7},
+                                           IntegerCase{"007", 7, 7}, IntegerCase{"-0", 0, 0},
+                                           IntegerCase{"0x10", FAILS, FAILS}, IntegerCase{"12a", FAILS, FAILS},
+                                           IntegerCase{"+", FAILS, FAILS}, IntegerCase{"", FAILS, FAILS},
+                                           IntegerCase{" 7", FAILS, FAILS}, IntegerCase{"7 ", FAILS, FAILS},
+                                           IntegerCase{"1.5", FAILS, FAILS}));
 
 } // namespace

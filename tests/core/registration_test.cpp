@@ -13,8 +13,8 @@
 #include "autoload/network_traversal_manager.h"
 #include "autoload/settings.h"
 #include "autoload/sync_manager.h"
-#include "voice_chat/voice_chat.h"
 #include "register_types.h"
+#include "voice_chat/voice_chat.h"
 
 extern "C" GDExtensionBool quillmoor_init_extension(GDExtensionInterfaceGetProcAddress, GDExtensionClassLibraryPtr,
                                                     GDExtensionInitialization *);
@@ -25,8 +25,7 @@ using namespace godot;
 using godot::standin::ClassDBIntrospection;
 using godot::standin::ExtensionLibrary;
 
-template <typename T>
-bool is_library_instance(Object *object) {
+template <typename T> bool is_library_instance(Object *object) {
     return Object::cast_to<T>(object) != nullptr;
 }
 

@@ -27,13 +27,12 @@ public:
 
 protected:
     static void _bind_methods() {
-        ClassDB::bind_method(D_METHOD(FunctionNameResolver::resolve<DeathListener, &DeathListener::on_enemy_died>(),
-                                      "id"),
-                             &DeathListener::on_enemy_died);
         ClassDB::bind_method(
-            D_METHOD(FunctionNameResolver::resolve<DeathListener, &DeathListener::on_enemy_died_at>(), "id",
-                     "position"),
-            &DeathListener::on_enemy_died_at);
+            D_METHOD(FunctionNameResolver::resolve<DeathListener, &DeathListener::on_enemy_died>(), "id"),
+            &DeathListener::on_enemy_died);
+        ClassDB::bind_method(D_METHOD(FunctionNameResolver::resolve<DeathListener, &DeathListener::on_enemy_died_at>(),
+                                      "id", "position"),
+                             &DeathListener::on_enemy_died_at);
     }
 };
 
@@ -65,7 +64,8 @@ protected:
 };
 
 TEST_F(SignalCarrierTest, DeclaresTheGameWideSignals) {
-    const std::vector<MethodInfo> signals = godot::standin::ClassDBIntrospection::get_signal_list("GlobalSignalCarrier");
+    const std::vector<MethodInfo> signals =
+        godot::standin::ClassDBIntrospection::get_signal_list("GlobalSignalCarrier");
     ASSERT_EQ(signals.size(), 3u);
     EXPECT_EQ(signals[0].name, StringName("signal_enemy_died"));
     EXPECT_TRUE(signals[0].arguments.empty());

@@ -40,9 +40,8 @@ Bytes serialise(const GameEvent &event) {
 
 // A received copy of the bytes, verified as the coordinator verifies it.
 IncomingMessage received(const Bytes &bytes) {
-    IncomingMessage message(
-        PLAYER_ID, ICE_REQUEST_ID,
-        std::string_view(reinterpret_cast<const char *>(bytes.data()), bytes.size()));
+    IncomingMessage message(PLAYER_ID, ICE_REQUEST_ID,
+                            std::string_view(reinterpret_cast<const char *>(bytes.data()), bytes.size()));
     EXPECT_TRUE(message.deserialise());
     return message;
 }
@@ -75,8 +74,7 @@ struct EventCase {
 const std::vector<EventCase> &event_cases() {
     using namespace flatice;
     static const std::vector<EventCase> cases = {
-        {"Heartbeat",
-         [] { return std::make_unique<game_events::HeartbeatEvent>(PLAYER_ID, TIMESTAMP_MS); },
+        {"Heartbeat", [] { return std::make_unique<game_events::HeartbeatEvent>(PLAYER_ID, TIMESTAMP_MS); },
          GAME_MESSAGE_TYPE_HEARTBEAT},
         {"VoiceMessage",
          [] {
@@ -103,24 +101,16 @@ const std::vector<EventCase> &event_cases() {
                                    .set_is_alive(true)
                                    .set_target_player_id(PLAYER_ID)
                                    .set_position(engine_vector(POSITION)));
-             enemies.push_back(game_events::EnemyLocation(OTHER_ENEMY_ID)
-                                   .set_type(ENEMY_TYPE)
-                                   .set_position(engine_vector(POSITION)));
+             enemies.push_back(
+                 game_events::EnemyLocation(OTHER_ENEMY_ID).set_type(ENEMY_TYPE).set_position(engine_vector(POSITION)));
              return std::make_unique<game_events::EnemyLocationsEvent>(std::move(enemies));
          },
          GAME_MESSAGE_TYPE_ENEMY_LOCATIONS},
-        {"EnemyDied", [] { return std::make_unique<game_events::EnemyDied>(ENEMY_ID); },
-         GAME_MESSAGE_TYPE_ENEMY_DIED},
+        {"EnemyDied", [] { return std::make_unique<game_events::EnemyDied>(ENEMY_ID); }, GAME_MESSAGE_TYPE_ENEMY_DIED},
         {"FallingSpearSpawned",
-         [] {
-             return std::make_unique<game_events::FallingSpearSpawned>(SPEAR_ID, PLAYER_ID,
-                                                                       ENEMY_ID);
-         },
+         [] { return std::make_unique<game_events::FallingSpearSpawned>(SPEAR_ID, PLAYER_ID, ENEMY_ID); },
          GAME_MESSAGE_TYPE_FALLING_SPEAR_SPAWNED},
-        {"GoldSpawned",
-         [] {
-             return std::make_unique<game_events::GoldSpawned>(GOLD_ID, engine_vector(POSITION));
-         },
+        {"GoldSpawned", [] { return std::make_unique<game_events::GoldSpawned>(GOLD_ID, engine_vector(POSITION)); },
          GAME_MESSAGE_TYPE_GOLD_SPAWNED},
         {"GoldCollected", [] { return std::make_unique<game_events::GoldCollected>(GOLD_ID); },
          GAME_MESSAGE_TYPE_GOLD_COLLECTED},
@@ -146,14 +136,11 @@ TEST_P(GameEventKind, WritesTheReferenceBytesOfItsTag) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryKind, GameEventKind, ::testing::ValuesIn(event_cases()),
-                         [](const ::testing::TestParamInfo<EventCase> &kind) {
-                             return kind.param.name;
-                         });
+                         [](const ::testing::TestParamInfo<EventCase> &kind) { return kind.param.name; });
 
 TEST(GameEventBytes, ScoreUpdateIsTheTwentyEightByteMessage) {
-    const Bytes expected = {0x0c, 0x00, 0x00, 0x00, 0x08, 0x00, 0x0c, 0x00, 0x0b, 0x00,
-                            0x04, 0x00, 0x08, 0x00, 0x00, 0x00, 0x08, 0x00, 0x00, 0x00,
-                            0x00, 0x00, 0x00, 0x09, 0x07, 0x00, 0x00, 0x00};
+    const Bytes expected = {0x0c, 0x00, 0x00, 0x00, 0x08, 0x00, 0x0c, 0x00, 0x0b, 0x00, 0x04, 0x00, 0x08, 0x00,
+                            0x00, 0x00, 0x08, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x09, 0x07, 0x00, 0x00, 0x00};
     EXPECT_EQ(serialise(game_events::GameScoreUpdated(7)), expected);
 }
 
@@ -173,9 +160,9 @@ TEST(GameEventBytes, FreshEnemyLocationIsTheIdAndZeros) {
     ASSERT_LE(at + 40, bytes.size());
     Bytes expected(40, 0);
     expected[0] = 42;
-    EXPECT_EQ(Bytes(bytes.begin() + static_cast<std::ptrdiff_t>(at),
-                    bytes.begin() + static_cast<std::ptrdiff_t>(at + 40)),
-              expected);
+    EXPECT_EQ(
+        Bytes(bytes.begin() + static_cast<std::ptrdiff_t>(at), bytes.begin() + static_cast<std::ptrdiff_t>(at + 40)),
+        expected);
 }
 
 TEST(GameEventBytes, EmptyEnemyListStillCarriesItsVector) {
@@ -193,9 +180,9 @@ TEST(GameEventBytes, DefaultPlayerActionIsAllZero) {
     ASSERT_NE(action, nullptr);
     const std::size_t at = buffer_surgery::position_of(bytes, action);
     ASSERT_LE(at + 32, bytes.size());
-    EXPECT_EQ(Bytes(bytes.begin() + static_cast<std::ptrdiff_t>(at),
-                    bytes.begin() + static_cast<std::ptrdiff_t>(at + 32)),
-              Bytes(32, 0));
+    EXPECT_EQ(
+        Bytes(bytes.begin() + static_cast<std::ptrdiff_t>(at), bytes.begin() + static_cast<std::ptrdiff_t>(at + 32)),
+        Bytes(32, 0));
 }
 
 TEST(GameEventBytes, VoiceFrameIsCopiedWhole) {
@@ -203,8 +190,8 @@ TEST(GameEventBytes, VoiceFrameIsCopiedWhole) {
     for (std::size_t i = 0; i < frame.size(); ++i) {
         frame[i] = static_cast<std::uint8_t>(i * 7);
     }
-    const IncomingMessage message = received(
-        serialise(game_events::VoiceMessageEvent(voice_frame(frame.data(), frame.size()))));
+    const IncomingMessage message =
+        received(serialise(game_events::VoiceMessageEvent(voice_frame(frame.data(), frame.size()))));
     const auto *voice = message.get_message()->message_as_VOICE_MESSAGE();
     ASSERT_NE(voice, nullptr);
     ASSERT_NE(voice->data(), nullptr);
@@ -232,8 +219,7 @@ TEST(GameEventVectors, CopyEveryComponentExactly) {
         EXPECT_EQ(std::memcmp(&back, &vector, sizeof(float) * 3), 0);
 
         const godot::Vector2 flat(vector.y, vector.z);
-        const godot::Vector2 flat_back =
-            GameEvent::deserialise_vector2(GameEvent::serialise_vector2(flat));
+        const godot::Vector2 flat_back = GameEvent::deserialise_vector2(GameEvent::serialise_vector2(flat));
         EXPECT_EQ(std::memcmp(&flat_back, &flat, sizeof(float) * 2), 0);
     }
 }

@@ -19,8 +19,8 @@ using namespace wire_samples;
 // One player of a game-start message, read back from a verified buffer.
 class GamePlayerTable {
 public:
-    explicit GamePlayerTable(const std::function<flatbuffers::Offset<flatsync::GamePlayer>(
-                                 flatbuffers::FlatBufferBuilder &)> &write) {
+    explicit GamePlayerTable(
+        const std::function<flatbuffers::Offset<flatsync::GamePlayer>(flatbuffers::FlatBufferBuilder &)> &write) {
         builder.Finish(write(builder));
         flatbuffers::Verifier verifier(builder.GetBufferPointer(), builder.GetSize());
         EXPECT_TRUE(verifier.VerifyBuffer<flatsync::GamePlayer>(nullptr));
@@ -37,8 +37,7 @@ private:
 GamePlayer player(std::int64_t player_id, bool owner) {
     const GamePlayerTable table([&](flatbuffers::FlatBufferBuilder &builder) {
         const auto name = builder.CreateString(USERNAME.data(), USERNAME.size());
-        return flatsync::CreateGamePlayer(builder, player_id, name, LEVEL, owner, CHARACTER_ID,
-                                          SPAWN_INDEX);
+        return flatsync::CreateGamePlayer(builder, player_id, name, LEVEL, owner, CHARACTER_ID, SPAWN_INDEX);
     });
     return GamePlayer::from(table.get());
 }
@@ -84,8 +83,7 @@ TEST(GamePlayer, LogTextFormShowsEveryField) {
     stream << player(PLAYER_ID, true);
     EXPECT_EQ(stream.str(), expected);
     EXPECT_EQ(fmt::format("{}", player(PLAYER_ID, true)), expected);
-    EXPECT_NE(fmt::format("{}", player(PLAYER_ID, false)).find(" IsLobbyOwner=0 "),
-              std::string::npos);
+    EXPECT_NE(fmt::format("{}", player(PLAYER_ID, false)).find(" IsLobbyOwner=0 "), std::string::npos);
 }
 
 // The node lives outside the tree here: none of these rules needs the engine's tree.
@@ -120,8 +118,7 @@ TEST_F(GameSessionDataTest, ReasonTexts) {
                                    {7, "Unknown"},
                                    {-1, "Unknown"}};
     for (const Row &row : rows) {
-        session->set_reason_for_game_finishing(
-            static_cast<GameSessionData::REASON_FINISHED>(row.reason));
+        session->set_reason_for_game_finishing(static_cast<GameSessionData::REASON_FINISHED>(row.reason));
         const std::string_view text = session->get_reason_for_game_finishing_str();
         EXPECT_EQ(text, row.text) << "reason " << row.reason;
         // Handed to engine strings as a C string.

@@ -21,9 +21,7 @@ public:
     bool create_stream(const ICEOptions &) override { return true; }
     ICEManager &stop() override { return *this; }
     void static_close() override {}
-    std::optional<std::string> get_ice_sdp_string(std::int64_t) const override {
-        return std::nullopt;
-    }
+    std::optional<std::string> get_ice_sdp_string(std::int64_t) const override { return std::nullopt; }
     std::optional<std::int64_t> get_stream_id(std::int64_t) const override { return std::nullopt; }
     bool connect_ice_player(std::int64_t, const char *) override { return true; }
     bool broadcast(const game_events::SerialisedMessage &) override { return true; }
@@ -56,15 +54,13 @@ TEST(ICEManagerReports, ReachTheCallbacksAsTheyAreNow) {
         seen.push_back(fmt::format("gathering {} {} {}", player, request, success));
     };
     state = [&](std::int64_t player, std::int64_t request, ICEConnectionState new_state) {
-        seen.push_back(
-            fmt::format("state {} {} {}", player, request, EnumUtil::to_string(new_state)));
+        seen.push_back(fmt::format("state {} {} {}", player, request, EnumUtil::to_string(new_state)));
     };
     message = [&](std::int64_t player, std::int64_t request, const std::string_view &bytes) {
         seen.push_back(fmt::format("message {} {} {}", player, request, bytes));
     };
     transport.report_everything();
-    EXPECT_EQ(seen, (std::vector<std::string>{"gathering 1 2 true", "state 3 4 CONNECTED",
-                                              "message 5 6 ping"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"gathering 1 2 true", "state 3 4 CONNECTED", "message 5 6 ping"}));
 }
 
 TEST(ICEConnectionState, LogsByEnumeratorName) {

@@ -12,8 +12,7 @@ constexpr std::int64_t MESSAGES_PER_PRODUCER = 2000;
 
 IncomingMessage heartbeat(std::int64_t player_id, std::int64_t sequence) {
     const wire_samples::Bytes bytes = heartbeat_order::numbered_heartbeat(player_id, sequence);
-    return IncomingMessage(
-        player_id, 0, std::string_view(reinterpret_cast<const char *>(bytes.data()), bytes.size()));
+    return IncomingMessage(player_id, 0, std::string_view(reinterpret_cast<const char *>(bytes.data()), bytes.size()));
 }
 
 class Inbox : public NetworkReceivableNode {

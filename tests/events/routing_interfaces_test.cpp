@@ -22,11 +22,9 @@ using namespace wire_samples;
 IncomingMessage score_message(std::int64_t sender, std::int32_t score) {
     flatbuffers::FlatBufferBuilder builder;
     const auto value = builder.CreateStruct(flatice::GameScoreUpdated(score)).Union();
-    const Bytes bytes =
-        finish_game_message(builder, flatice::GAME_MESSAGE_TYPE_GAME_SCORE_UPDATED, value);
-    IncomingMessage message(
-        sender, ICE_REQUEST_ID,
-        std::string_view(reinterpret_cast<const char *>(bytes.data()), bytes.size()));
+    const Bytes bytes = finish_game_message(builder, flatice::GAME_MESSAGE_TYPE_GAME_SCORE_UPDATED, value);
+    IncomingMessage message(sender, ICE_REQUEST_ID,
+                            std::string_view(reinterpret_cast<const char *>(bytes.data()), bytes.size()));
     EXPECT_TRUE(message.deserialise());
     return message;
 }
@@ -83,9 +81,7 @@ class WatchedEvent : public game_events::GameEvent {
 public:
     explicit WatchedEvent(bool &destroyed_flag) : destroyed(destroyed_flag) {}
     ~WatchedEvent() override { destroyed = true; }
-    game_events::SerialisedMessage serialise(flatbuffers::FlatBufferBuilder &) const override {
-        return {nullptr, 0};
-    }
+    game_events::SerialisedMessage serialise(flatbuffers::FlatBufferBuilder &) const override { return {nullptr, 0}; }
 
 private:
     bool &destroyed;

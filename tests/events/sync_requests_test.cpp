@@ -58,10 +58,7 @@ const std::vector<RequestCase> &request_cases() {
     using namespace flatsync;
     static const std::vector<RequestCase> cases = {
         {"Authentication",
-         [] {
-             return std::make_unique<sync_events::AuthenticationRequest>(std::string(USERNAME),
-                                                                         LEVEL);
-         },
+         [] { return std::make_unique<sync_events::AuthenticationRequest>(std::string(USERNAME), LEVEL); },
          SYNC_MESSAGE_TYPE_REQUEST_AUTHENTICATE_PLAYER,
          [](const SyncMessage &message) {
              const auto *member = message.message_as_REQUEST_AUTHENTICATE_PLAYER();
@@ -70,22 +67,15 @@ const std::vector<RequestCase> &request_cases() {
              EXPECT_EQ(member->level(), LEVEL);
          }},
         {"JoinExistingRoom",
-         [] {
-             return std::make_unique<sync_events::JoinGameRoomRequest>(false,
-                                                                       std::string(ROOM_KEY));
-         },
+         [] { return std::make_unique<sync_events::JoinGameRoomRequest>(false, std::string(ROOM_KEY)); },
          SYNC_MESSAGE_TYPE_REQUEST_JOIN_ROOM,
          [](const SyncMessage &message) {
              const auto *member = message.message_as_REQUEST_JOIN_ROOM();
              ASSERT_NE(member, nullptr);
-             EXPECT_FALSE(
-                 buffer_surgery::has_field(*member, JoinGameRoomRequest::VT_CREATE_NEW_ROOM));
+             EXPECT_FALSE(buffer_surgery::has_field(*member, JoinGameRoomRequest::VT_CREATE_NEW_ROOM));
              EXPECT_EQ(text(member->game_room_key()), ROOM_KEY);
          }},
-        {"JoinNewRoom",
-         [] {
-             return std::make_unique<sync_events::JoinGameRoomRequest>(true, std::string(ROOM_KEY));
-         },
+        {"JoinNewRoom", [] { return std::make_unique<sync_events::JoinGameRoomRequest>(true, std::string(ROOM_KEY)); },
          SYNC_MESSAGE_TYPE_REQUEST_JOIN_ROOM,
          [](const SyncMessage &message) {
              const auto *member = message.message_as_REQUEST_JOIN_ROOM();
@@ -95,8 +85,8 @@ const std::vector<RequestCase> &request_cases() {
          }},
         {"IceSdp",
          [] {
-             return std::make_unique<sync_events::IceSDPRequest>(true, std::string(SDP),
-                                                                 OTHER_PLAYER_ID, ICE_REQUEST_ID);
+             return std::make_unique<sync_events::IceSDPRequest>(true, std::string(SDP), OTHER_PLAYER_ID,
+                                                                 ICE_REQUEST_ID);
          },
          SYNC_MESSAGE_TYPE_REQUEST_ICE_SDP_STRING,
          [](const SyncMessage &message) {
@@ -108,8 +98,7 @@ const std::vector<RequestCase> &request_cases() {
              EXPECT_EQ(member->stream()->player_id(), OTHER_PLAYER_ID);
              EXPECT_EQ(text(member->stream()->sdp()), SDP);
          }},
-        {"IceSdpWithoutDescription",
-         [] { return std::make_unique<sync_events::IceSDPRequest>(false, 5, 9); },
+        {"IceSdpWithoutDescription", [] { return std::make_unique<sync_events::IceSDPRequest>(false, 5, 9); },
          SYNC_MESSAGE_TYPE_REQUEST_ICE_SDP_STRING,
          [](const SyncMessage &message) {
              const auto *member = message.message_as_REQUEST_ICE_SDP_STRING();
@@ -121,10 +110,7 @@ const std::vector<RequestCase> &request_cases() {
              EXPECT_EQ(text(member->stream()->sdp()), "");
          }},
         {"IceConnectionStatus",
-         [] {
-             return std::make_unique<sync_events::IceConnectionStatus>(OTHER_PLAYER_ID, true,
-                                                                       ICE_REQUEST_ID);
-         },
+         [] { return std::make_unique<sync_events::IceConnectionStatus>(OTHER_PLAYER_ID, true, ICE_REQUEST_ID); },
          SYNC_MESSAGE_TYPE_REQUEST_ICE_CONNECTION_STATUS,
          [](const SyncMessage &message) {
              const auto *member = message.message_as_REQUEST_ICE_CONNECTION_STATUS();
@@ -135,19 +121,15 @@ const std::vector<RequestCase> &request_cases() {
          }},
         {"LeaveGameRoom", [] { return std::make_unique<sync_events::LeaveGameRoomRequest>(); },
          SYNC_MESSAGE_TYPE_REQUEST_LEAVE_ROOM,
-         [](const SyncMessage &message) {
-             EXPECT_NE(message.message_as_REQUEST_LEAVE_ROOM(), nullptr);
-         }},
-        {"ChatMessage",
-         [] { return std::make_unique<sync_events::ChatMessageRequest>(std::string(CHAT_LINE)); },
+         [](const SyncMessage &message) { EXPECT_NE(message.message_as_REQUEST_LEAVE_ROOM(), nullptr); }},
+        {"ChatMessage", [] { return std::make_unique<sync_events::ChatMessageRequest>(std::string(CHAT_LINE)); },
          SYNC_MESSAGE_TYPE_REQUEST_CHAT_MESSAGE,
          [](const SyncMessage &message) {
              const auto *member = message.message_as_REQUEST_CHAT_MESSAGE();
              ASSERT_NE(member, nullptr);
              EXPECT_EQ(text(member->message()), CHAT_LINE);
          }},
-        {"EmptyChatMessage",
-         [] { return std::make_unique<sync_events::ChatMessageRequest>(std::string()); },
+        {"EmptyChatMessage", [] { return std::make_unique<sync_events::ChatMessageRequest>(std::string()); },
          SYNC_MESSAGE_TYPE_REQUEST_CHAT_MESSAGE,
          [](const SyncMessage &message) {
              const auto *member = message.message_as_REQUEST_CHAT_MESSAGE();
@@ -164,9 +146,7 @@ const std::vector<RequestCase> &request_cases() {
          }},
         {"StartGame", [] { return std::make_unique<sync_events::StartGameRequest>(); },
          SYNC_MESSAGE_TYPE_REQUEST_START_GAME,
-         [](const SyncMessage &message) {
-             EXPECT_NE(message.message_as_REQUEST_START_GAME(), nullptr);
-         }},
+         [](const SyncMessage &message) { EXPECT_NE(message.message_as_REQUEST_START_GAME(), nullptr); }},
         {"GameOver", [] { return std::make_unique<sync_events::GameOverRequest>(SCORE); },
          SYNC_MESSAGE_TYPE_REQUEST_GAME_OVER,
          [](const SyncMessage &message) {
@@ -176,9 +156,7 @@ const std::vector<RequestCase> &request_cases() {
          }},
         {"PlayAgain", [] { return std::make_unique<sync_events::PlayAgainRequest>(); },
          SYNC_MESSAGE_TYPE_REQUEST_PLAY_AGAIN,
-         [](const SyncMessage &message) {
-             EXPECT_NE(message.message_as_REQUEST_PLAY_AGAIN(), nullptr);
-         }},
+         [](const SyncMessage &message) { EXPECT_NE(message.message_as_REQUEST_PLAY_AGAIN(), nullptr); }},
     };
     return cases;
 }
@@ -203,9 +181,7 @@ TEST_P(SyncRequest, WritesTheSameBytesIntoAClearedBuilder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryKind, SyncRequest, ::testing::ValuesIn(request_cases()),
-                         [](const ::testing::TestParamInfo<RequestCase> &kind) {
-                             return kind.param.name;
-                         });
+                         [](const ::testing::TestParamInfo<RequestCase> &kind) { return kind.param.name; });
 
 // The struct member of a connection report, byte for byte.
 struct StatusCase {
@@ -221,10 +197,8 @@ TEST(IceConnectionStatus, WritesTheTwentyFourByteStruct) {
         {5, false, 9, {5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 9, 0, 0, 0, 0, 0, 0, 0}},
     };
     for (const StatusCase &row : cases) {
-        SCOPED_TRACE(testing::Message()
-                     << "player " << row.player_id << " connected " << row.connected);
-        const Bytes bytes = serialise(
-            sync_events::IceConnectionStatus(row.player_id, row.connected, row.stream_id));
+        SCOPED_TRACE(testing::Message() << "player " << row.player_id << " connected " << row.connected);
+        const Bytes bytes = serialise(sync_events::IceConnectionStatus(row.player_id, row.connected, row.stream_id));
         const auto *member = verified_root(bytes).message_as_REQUEST_ICE_CONNECTION_STATUS();
         ASSERT_NE(member, nullptr);
         const std::size_t at = buffer_surgery::position_of(bytes, member);
@@ -244,22 +218,17 @@ TEST(JoinGameRoomRequest, CreatingARoomIgnoresTheKey) {
 // Scalars equal to their default stay out of the buffer.
 TEST(SyncRequestDefaults, AreLeftOut) {
     const Bytes authentication = serialise(sync_events::AuthenticationRequest("", 0));
-    const auto *authenticate =
-        verified_root(authentication).message_as_REQUEST_AUTHENTICATE_PLAYER();
+    const auto *authenticate = verified_root(authentication).message_as_REQUEST_AUTHENTICATE_PLAYER();
     ASSERT_NE(authenticate, nullptr);
-    EXPECT_FALSE(
-        buffer_surgery::has_field(*authenticate, flatsync::AuthenticatePlayerRequest::VT_LEVEL));
-    EXPECT_TRUE(
-        buffer_surgery::has_field(*authenticate, flatsync::AuthenticatePlayerRequest::VT_USERNAME));
+    EXPECT_FALSE(buffer_surgery::has_field(*authenticate, flatsync::AuthenticatePlayerRequest::VT_LEVEL));
+    EXPECT_TRUE(buffer_surgery::has_field(*authenticate, flatsync::AuthenticatePlayerRequest::VT_USERNAME));
 
     const Bytes report = serialise(sync_events::IceSDPRequest(true, "", 0, 0));
     const auto *sdp_request = verified_root(report).message_as_REQUEST_ICE_SDP_STRING();
     ASSERT_NE(sdp_request, nullptr);
-    EXPECT_FALSE(
-        buffer_surgery::has_field(*sdp_request, flatsync::IceSdpRequest::VT_ICE_REQUEST_ID));
+    EXPECT_FALSE(buffer_surgery::has_field(*sdp_request, flatsync::IceSdpRequest::VT_ICE_REQUEST_ID));
     ASSERT_NE(sdp_request->stream(), nullptr);
-    EXPECT_FALSE(
-        buffer_surgery::has_field(*sdp_request->stream(), flatsync::IceStream::VT_PLAYER_ID));
+    EXPECT_FALSE(buffer_surgery::has_field(*sdp_request->stream(), flatsync::IceStream::VT_PLAYER_ID));
     EXPECT_TRUE(buffer_surgery::has_field(*sdp_request->stream(), flatsync::IceStream::VT_SDP));
 }
 
@@ -267,12 +236,9 @@ TEST(SyncRequestDefaults, AreLeftOut) {
 // alone tells them apart.
 TEST(SyncRequestWithoutFields, IsAnEmptyTable) {
     const std::vector<std::pair<Bytes, flatsync::SYNC_MESSAGE_TYPE>> cases = {
-        {serialise(sync_events::LeaveGameRoomRequest()),
-         flatsync::SYNC_MESSAGE_TYPE_REQUEST_LEAVE_ROOM},
-        {serialise(sync_events::StartGameRequest()),
-         flatsync::SYNC_MESSAGE_TYPE_REQUEST_START_GAME},
-        {serialise(sync_events::PlayAgainRequest()),
-         flatsync::SYNC_MESSAGE_TYPE_REQUEST_PLAY_AGAIN},
+        {serialise(sync_events::LeaveGameRoomRequest()), flatsync::SYNC_MESSAGE_TYPE_REQUEST_LEAVE_ROOM},
+        {serialise(sync_events::StartGameRequest()), flatsync::SYNC_MESSAGE_TYPE_REQUEST_START_GAME},
+        {serialise(sync_events::PlayAgainRequest()), flatsync::SYNC_MESSAGE_TYPE_REQUEST_PLAY_AGAIN},
     };
     for (const auto &[bytes, tag] : cases) {
         SCOPED_TRACE(flatsync::EnumNameSYNC_MESSAGE_TYPE(tag));
@@ -280,11 +246,9 @@ TEST(SyncRequestWithoutFields, IsAnEmptyTable) {
         EXPECT_EQ(root.message_type(), tag);
         ASSERT_NE(root.message(), nullptr);
         const std::size_t table = buffer_surgery::position_of(bytes, root.message());
-        const auto vtable =
-            static_cast<std::size_t>(static_cast<std::int64_t>(table) -
-                                     flatbuffers::ReadScalar<std::int32_t>(bytes.data() + table));
-        EXPECT_EQ(flatbuffers::ReadScalar<std::uint16_t>(bytes.data() + vtable), 4U)
-            << "vtable size";
+        const auto vtable = static_cast<std::size_t>(static_cast<std::int64_t>(table) -
+                                                     flatbuffers::ReadScalar<std::int32_t>(bytes.data() + table));
+        EXPECT_EQ(flatbuffers::ReadScalar<std::uint16_t>(bytes.data() + vtable), 4U) << "vtable size";
     }
 }
 

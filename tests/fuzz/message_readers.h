@@ -14,15 +14,10 @@ namespace message_readers {
 
 class Digest {
 public:
-    template <typename Scalar>
-    void add(Scalar value) {
-        total = total * 31 + static_cast<std::uint64_t>(value);
-    }
+    template <typename Scalar> void add(Scalar value) { total = total * 31 + static_cast<std::uint64_t>(value); }
 
     // Any bit pattern, NaN included, arrives from the network.
-    void add(float value) {
-        add(std::bit_cast<std::uint32_t>(value));
-    }
+    void add(float value) { add(std::bit_cast<std::uint32_t>(value)); }
 
     void add(const flatbuffers::String *text) {
         if (text == nullptr) {
@@ -33,9 +28,7 @@ public:
         }
     }
 
-    [[nodiscard]] std::uint64_t value() const {
-        return total;
-    }
+    [[nodiscard]] std::uint64_t value() const { return total; }
 
 private:
     std::uint64_t total = 0;

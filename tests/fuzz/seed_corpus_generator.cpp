@@ -11,15 +11,12 @@
 
 namespace {
 
-void write_seed(const std::filesystem::path &directory, int tag,
-                const wire_samples::Bytes &bytes) {
+void write_seed(const std::filesystem::path &directory, int tag, const wire_samples::Bytes &bytes) {
     const std::filesystem::path file = directory / ("tag_" + std::to_string(tag) + ".bin");
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char *>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     if (!out) {
-        throw std::filesystem::filesystem_error("cannot write seed", file,
-                                                std::make_error_code(std::errc::io_error));
+        throw std::filesystem::filesystem_error("cannot write seed", file, std::make_error_code(std::errc::io_error));
     }
 }
 

@@ -33,9 +33,8 @@ std::vector<std::string> read_lines(const fs::path &file) {
 class RunnerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        project = fs::temp_directory_path() /
-                  ("quillmoor-project-" + std::to_string(::getpid()) + "-" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        project = fs::temp_directory_path() / ("quillmoor-project-" + std::to_string(::getpid()) + "-" +
+                                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(project);
         fs::copy(QUILLMOOR_GAME_PROJECT_DIR, project, fs::copy_options::recursive);
         fs::remove_all(project / "bin");

@@ -95,8 +95,7 @@ void measure_round_trip(benchmark::State &state, const std::vector<ICEOptions::T
                         CandidateFilter filter) {
     LinkPeer alice(ALICE);
     LinkPeer bob(BOB);
-    if (const std::string failure =
-            juice_link::connect(alice, bob, 1, turn_servers, filter, deadline_in(link_timeout));
+    if (const std::string failure = juice_link::connect(alice, bob, 1, turn_servers, filter, deadline_in(link_timeout));
         !failure.empty()) {
         state.SkipWithError(failure.c_str());
         return;

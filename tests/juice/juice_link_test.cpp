@@ -174,9 +174,8 @@ TEST_F(LoopbackTest, BroadcastWithOneAgentNotYetConnectedStillReachesTheOthers) 
 
     std::string datagram = "to everyone";
     EXPECT_FALSE(alice->manager().broadcast(juice_link::as_message(datagram)));
-    EXPECT_EQ(log.count("Failed to send message of length 11 to player " + std::to_string(CAROL) + ". Error: ",
-                        "ERROR"),
-              1U);
+    EXPECT_EQ(
+        log.count("Failed to send message of length 11 to player " + std::to_string(CAROL) + ". Error: ", "ERROR"), 1U);
     EXPECT_EQ(log.count("Failed to send message of length 11 to player " + std::to_string(BOB)), 0U);
     EXPECT_EQ(log.count("Failed to broadcast a message of length 11 to at least one person", "ERROR"), 1U);
     ASSERT_TRUE(bob->wait_for_datagrams(1, deadline_in(link_timeout)));
@@ -189,7 +188,9 @@ struct RefusedDescription {
     std::string (*make)(const std::string &own_sdp);
 };
 
-void PrintTo(const RefusedDescription &description, std::ostream *out) { *out << description.name; }
+void PrintTo(const RefusedDescription &description, std::ostream *out) {
+    *out << description.name;
+}
 
 class RefusedDescriptionTest : public LoopbackTest, public testing::WithParamInterface<RefusedDescription> {};
 
@@ -213,7 +214,8 @@ TEST_P(RefusedDescriptionTest, IsLoggedAndRefusedAndTheStreamStaysOpen) {
 INSTANTIATE_TEST_SUITE_P(
     RealAgent, RefusedDescriptionTest,
     testing::Values(RefusedDescription{"empty", [](const std::string &) { return std::string(); }},
-                    RefusedDescription{"garbage", [](const std::string &) { return std::string("not {a} description"); }},
+                    RefusedDescription{"garbage",
+                                       [](const std::string &) { return std::string("not {a} description"); }},
                     RefusedDescription{"without_candidates",
                                        [](const std::string &own) {
                                            std::string kept;

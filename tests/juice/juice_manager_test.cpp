@@ -7,8 +7,8 @@
 #include "multiplayer/juice/sdp_log_mask.h"
 #include "util/enum_util.h"
 
-#include <godot_standin_harness/log_capture.hpp>
 #include <gmock/gmock.h>
+#include <godot_standin_harness/log_capture.hpp>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -34,8 +34,7 @@ constexpr std::int64_t REQUEST_ID = 7;
 constexpr const char *ICE_PASSWORD = "fakeIcePassword0123456789";
 const std::string SAMPLE_SDP = std::string("v=0\r\nm=application 0 ICE/SDP\r\nc=IN IP4 0.0.0.0\r\n"
                                            "a=ice-ufrag:abcd\r\na=ice-pwd:") +
-                               ICE_PASSWORD +
-                               "\r\na=candidate:1 1 UDP 2015363327 127.0.0.1 40000 typ host\r\n";
+                               ICE_PASSWORD + "\r\na=candidate:1 1 UDP 2015363327 127.0.0.1 40000 typ host\r\n";
 
 ICEOptions options_for(std::int64_t player_id, std::int64_t request_id = REQUEST_ID) {
     ICEOptions options;
@@ -157,10 +156,10 @@ TEST_F(JuiceManagerTest, GatheringDoneStoresTheDescriptionAndReportsSuccess) {
     EXPECT_TRUE(fake_juice::agent(0).remote_gathering_done);
     EXPECT_EQ(fake_juice::agent(0).local_description_buffer_size, JuiceManager::LOCAL_DESCRIPTION_SIZE);
     EXPECT_EQ(manager->get_ice_sdp_string(PLAYER), SAMPLE_SDP);
-    EXPECT_EQ(log.count("Juice Agent for player 5 has finished gathering candidates. SDP: " +
-                            SdpLogMask::mask(SAMPLE_SDP),
-                        "INFO"),
-              1U);
+    EXPECT_EQ(
+        log.count("Juice Agent for player 5 has finished gathering candidates. SDP: " + SdpLogMask::mask(SAMPLE_SDP),
+                  "INFO"),
+        1U);
     EXPECT_EQ(log.count(ICE_PASSWORD), 0U);
 }
 
@@ -196,7 +195,9 @@ struct StateCase {
     ICEConnectionState expected;
 };
 
-void PrintTo(const StateCase &state_case, std::ostream *out) { *out << state_case.juice_name; }
+void PrintTo(const StateCase &state_case, std::ostream *out) {
+    *out << state_case.juice_name;
+}
 
 class StateMappingTest : public JuiceManagerTest, public testing::WithParamInterface<StateCase> {};
 
@@ -214,19 +215,19 @@ TEST_P(StateMappingTest, IsReportedAndLoggedAsTheGameSeesIt) {
 }
 
 // Values 6 and 7 lie outside the library's states but inside what its enumeration can hold.
-INSTANTIATE_TEST_SUITE_P(
-    JuiceStates, StateMappingTest,
-    testing::Values(StateCase{0, "disconnected", ICEConnectionState::FAILED},
-                    StateCase{1, "gathering", ICEConnectionState::CONNECTING},
-                    StateCase{2, "connecting", ICEConnectionState::CONNECTING},
-                    StateCase{3, "connected", ICEConnectionState::CONNECTING},
-                    StateCase{4, "completed", ICEConnectionState::CONNECTED},
-                    StateCase{5, "failed", ICEConnectionState::FAILED},
-                    StateCase{6, "unknown", ICEConnectionState::FAILED},
-                    StateCase{7, "unknown", ICEConnectionState::FAILED}),
-    [](const testing::TestParamInfo<StateCase> &param_info) {
-        return std::string(param_info.param.juice_name) + "_" + std::to_string(param_info.param.juice_state);
-    });
+INSTANTIATE_TEST_SUITE_P(JuiceStates, StateMappingTest,
+                         testing::Values(StateCase{0, "disconnected", ICEConnectionState::FAILED},
+                                         StateCase{1, "gathering", ICEConnectionState::CONNECTING},
+                                         StateCase{2, "connecting", ICEConnectionState::CONNECTING},
+                                         StateCase{3, "connected", ICEConnectionState::CONNECTING},
+                                         StateCase{4, "completed", ICEConnectionState::CONNECTED},
+                                         StateCase{5, "failed", ICEConnectionState::FAILED},
+                                         StateCase{6, "unknown", ICEConnectionState::FAILED},
+                                         StateCase{7, "unknown", ICEConnectionState::FAILED}),
+                         [](const testing::TestParamInfo<StateCase> &param_info) {
+                             return std::string(param_info.param.juice_name) + "_" +
+                                    std::to_string(param_info.param.juice_state);
+                         });
 
 TEST_F(JuiceManagerTest, CandidateIsOnlyLogged) {
     fake_juice::fire_candidate(open_stream(PLAYER), "a=candidate:1 1 UDP 2015363327 127.0.0.1 40000 typ host");
@@ -258,7 +259,9 @@ struct UnknownAgentCase {
     const char *line;
 };
 
-void PrintTo(const UnknownAgentCase &unknown_case, std::ostream *out) { *out << unknown_case.name; }
+void PrintTo(const UnknownAgentCase &unknown_case, std::ostream *out) {
+    *out << unknown_case.name;
+}
 
 class UnknownAgentTest : public JuiceManagerTest, public testing::WithParamInterface<UnknownAgentCase> {};
 
@@ -272,28 +275,28 @@ TEST_P(UnknownAgentTest, ReportIsLoggedAndDropped) {
 
 INSTANTIATE_TEST_SUITE_P(
     EveryCallback, UnknownAgentTest,
-    testing::Values(
-        UnknownAgentCase{"state",
-                         [](JuiceManager &manager) {
-                             JuiceManager::juice_cb_state_changed(fake_juice::unknown_agent(),
-                                                                  JUICE_STATE_COMPLETED, &manager);
-                         },
-                         "ERROR", "ICE state changed from an unknown agent. State: completed"},
-        UnknownAgentCase{"candidate",
-                         [](JuiceManager &manager) {
-                             JuiceManager::juice_cb_candidate(fake_juice::unknown_agent(), "a=candidate:x", &manager);
-                         },
-                         "ERROR", "ICE candidate discovered from an unknown agent. SDP: a=candidate:x"},
-        UnknownAgentCase{"gathering",
-                         [](JuiceManager &manager) {
-                             JuiceManager::juice_cb_gathering_done(fake_juice::unknown_agent(), &manager);
-                         },
-                         "WARNING", "ICE gathering done from an unknown agent"},
-        UnknownAgentCase{"datagram",
-                         [](JuiceManager &manager) {
-                             JuiceManager::juice_cb_recv(fake_juice::unknown_agent(), "abc", 3, &manager);
-                         },
-                         "WARNING", "Received a message of length 3 from an unknown agent"}),
+    testing::Values(UnknownAgentCase{"state",
+                                     [](JuiceManager &manager) {
+                                         JuiceManager::juice_cb_state_changed(fake_juice::unknown_agent(),
+                                                                              JUICE_STATE_COMPLETED, &manager);
+                                     },
+                                     "ERROR", "ICE state changed from an unknown agent. State: completed"},
+                    UnknownAgentCase{"candidate",
+                                     [](JuiceManager &manager) {
+                                         JuiceManager::juice_cb_candidate(fake_juice::unknown_agent(), "a=candidate:x",
+                                                                          &manager);
+                                     },
+                                     "ERROR", "ICE candidate discovered from an unknown agent. SDP: a=candidate:x"},
+                    UnknownAgentCase{"gathering",
+                                     [](JuiceManager &manager) {
+                                         JuiceManager::juice_cb_gathering_done(fake_juice::unknown_agent(), &manager);
+                                     },
+                                     "WARNING", "ICE gathering done from an unknown agent"},
+                    UnknownAgentCase{"datagram",
+                                     [](JuiceManager &manager) {
+                                         JuiceManager::juice_cb_recv(fake_juice::unknown_agent(), "abc", 3, &manager);
+                                     },
+                                     "WARNING", "Received a message of length 3 from an unknown agent"}),
     [](const testing::TestParamInfo<UnknownAgentCase> &param_info) { return std::string(param_info.param.name); });
 
 TEST_F(JuiceManagerTest, RemoteDescriptionIsAppliedAsGivenAndLoggedMasked) {
@@ -329,10 +332,12 @@ TEST_F(JuiceManagerTest, BroadcastWithoutAgentsFails) {
 
 struct BroadcastCase {
     const char *name;
-    std::vector<bool> send_fails;  // per player 1, 2, 3
+    std::vector<bool> send_fails; // per player 1, 2, 3
 };
 
-void PrintTo(const BroadcastCase &broadcast_case, std::ostream *out) { *out << broadcast_case.name; }
+void PrintTo(const BroadcastCase &broadcast_case, std::ostream *out) {
+    *out << broadcast_case.name;
+}
 
 class BroadcastTest : public JuiceManagerTest, public testing::WithParamInterface<BroadcastCase> {};
 
@@ -355,10 +360,10 @@ TEST_P(BroadcastTest, SendsToEveryAgentAndLogsEachFailure) {
         const fake_juice::AgentRecord agent = fake_juice::agent(index);
         if (send_fails[index]) {
             EXPECT_THAT(agent.sent, IsEmpty());
-            EXPECT_EQ(log.count("Failed to send message of length 5 to player " + std::to_string(index + 1) +
-                                    ". Error: -5",
-                                "ERROR"),
-                      1U);
+            EXPECT_EQ(
+                log.count("Failed to send message of length 5 to player " + std::to_string(index + 1) + ". Error: -5",
+                          "ERROR"),
+                1U);
         } else {
             EXPECT_THAT(agent.sent, ElementsAre("state"));
         }
@@ -369,12 +374,13 @@ TEST_P(BroadcastTest, SendsToEveryAgentAndLogsEachFailure) {
     EXPECT_EQ(lines_at("ERROR").size(), failures + (all_sent ? 0U : 1U));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Agents, BroadcastTest,
-    testing::Values(BroadcastCase{"every_send_succeeds", {false, false, false}},
-                    BroadcastCase{"one_of_three_fails", {false, true, false}},
-                    BroadcastCase{"every_send_fails", {true, true, true}}),
-    [](const testing::TestParamInfo<BroadcastCase> &param_info) { return std::string(param_info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Agents, BroadcastTest,
+                         testing::Values(BroadcastCase{"every_send_succeeds", {false, false, false}},
+                                         BroadcastCase{"one_of_three_fails", {false, true, false}},
+                                         BroadcastCase{"every_send_fails", {true, true, true}}),
+                         [](const testing::TestParamInfo<BroadcastCase> &param_info) {
+                             return std::string(param_info.param.name);
+                         });
 
 // Whether another thread could take the manager's mutex while juice_destroy ran: destroying an
 // agent joins its thread, whose callback may be waiting for that mutex.
@@ -468,9 +474,9 @@ TEST_F(JuiceManagerTest, StopDestroysEveryAgentWithTheMutexReleased) {
     std::erase(warnings, "Received a message of length 4 from an unknown agent");
     ASSERT_EQ(warnings.size(), 4U);
     EXPECT_EQ(warnings.front(), "Closing Juice session...");
-    EXPECT_THAT(std::vector(warnings.begin() + 1, warnings.end() - 1),
-                testing::UnorderedElementsAre("Destroying communication to player 5",
-                                              "Destroying communication to player 6"));
+    EXPECT_THAT(
+        std::vector(warnings.begin() + 1, warnings.end() - 1),
+        testing::UnorderedElementsAre("Destroying communication to player 5", "Destroying communication to player 6"));
     EXPECT_EQ(warnings.back(), "All Juice sessions closed");
 }
 
@@ -515,10 +521,12 @@ TEST_F(JuiceManagerTest, CallbacksOfDifferentAgentsNeverOverlap) {
 struct LogLevelCase {
     int juice_level;
     const char *name;
-    const char *program_level;  // empty: dropped
+    const char *program_level; // empty: dropped
 };
 
-void PrintTo(const LogLevelCase &level_case, std::ostream *out) { *out << level_case.name; }
+void PrintTo(const LogLevelCase &level_case, std::ostream *out) {
+    *out << level_case.name;
+}
 
 class JuiceLoggerTest : public testing::TestWithParam<LogLevelCase> {
 protected:

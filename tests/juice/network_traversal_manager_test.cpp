@@ -6,9 +6,9 @@
 #include "autoload/network_traversal_manager.h"
 #include "multiplayer/juice/juice_manager.h"
 
+#include <gmock/gmock.h>
 #include <godot_cpp/core/class_db.hpp>
 #include <godot_standin_harness/engine_fixture.hpp>
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -62,13 +62,13 @@ protected:
         node->set_on_candidate_gathering_complete([this, name](std::int64_t player, std::int64_t request, bool) {
                 reports.record(name + " gathering " + std::to_string(player) + " " + std::to_string(request));
             })
-            ->set_on_candidate_state_changed([this, name](std::int64_t player, std::int64_t request,
-                                                          ICEConnectionState) {
-                reports.record(name + " state " + std::to_string(player) + " " + std::to_string(request));
-            })
+            ->set_on_candidate_state_changed(
+                [this, name](std::int64_t player, std::int64_t request, ICEConnectionState) {
+                    reports.record(name + " state " + std::to_string(player) + " " + std::to_string(request));
+                })
             ->set_on_message([this, name](std::int64_t player, std::int64_t request, const std::string_view &bytes) {
-                reports.record(name + " message " + std::to_string(player) + " " + std::to_string(request) +
-                               " " + std::string(bytes));
+                reports.record(name + " message " + std::to_string(player) + " " + std::to_string(request) + " " +
+                               std::string(bytes));
             });
     }
 
@@ -150,9 +150,9 @@ TEST_F(NetworkTraversalManagerTest, ReplacedCallbacksServeEveryAgentAtOnce) {
     fake_juice::fire_recv(second, "c");
     fake_juice::fire_state_changed(second, JUICE_STATE_COMPLETED);
     fake_juice::fire_gathering_done(first);
-    EXPECT_THAT(reports.take(), ElementsAre("lobby message 5 7 a", "coordinator message 5 7 b",
-                                            "coordinator message 6 8 c", "coordinator state 6 8",
-                                            "coordinator gathering 5 7"));
+    EXPECT_THAT(reports.take(),
+                ElementsAre("lobby message 5 7 a", "coordinator message 5 7 b", "coordinator message 6 8 c",
+                            "coordinator state 6 8", "coordinator gathering 5 7"));
 }
 
 TEST_F(NetworkTraversalManagerTest, AfterClearingTheCallbacksReportsReachNobody) {
@@ -231,7 +231,9 @@ struct ReplacementCase {
     int calls_after_replacement;
 };
 
-void PrintTo(const ReplacementCase &replacement_case, std::ostream *out) { *out << replacement_case.name; }
+void PrintTo(const ReplacementCase &replacement_case, std::ostream *out) {
+    *out << replacement_case.name;
+}
 
 class CallbackReplacementTest : public NetworkTraversalManagerTest,
                                 public testing::WithParamInterface<ReplacementCase> {};
@@ -264,50 +266,48 @@ TEST_P(CallbackReplacementTest, ReturnsOnlyAfterTheRunningCallbackEnded) {
 INSTANTIATE_TEST_SUITE_P(
     Setters, CallbackReplacementTest,
     testing::Values(
-        ReplacementCase{
-            "set_on_candidate_gathering_complete",
-            [](NetworkTraversalManager &node, Gate &gate) {
-                node.set_on_candidate_gathering_complete(
-                    [&gate](std::int64_t, std::int64_t, bool) { gate.enter_and_wait(); });
-            },
-            [](juice_agent_t *agent) { fake_juice::fire_gathering_done(agent); },
-            [](NetworkTraversalManager &node, std::function<void()> called) {
-                node.set_on_candidate_gathering_complete(
-                    [called](std::int64_t, std::int64_t, bool) { called(); });
-            },
-            1},
-        ReplacementCase{
-            "set_on_candidate_state_changed",
-            [](NetworkTraversalManager &node, Gate &gate) {
-                node.set_on_candidate_state_changed(
-                    [&gate](std::int64_t, std::int64_t, ICEConnectionState) { gate.enter_and_wait(); });
-            },
-            [](juice_agent_t *agent) { fake_juice::fire_state_changed(agent, JUICE_STATE_FAILED); },
-            [](NetworkTraversalManager &node, std::function<void()> called) {
-                node.set_on_candidate_state_changed(
-                    [called](std::int64_t, std::int64_t, ICEConnectionState) { called(); });
-            },
-            1},
-        ReplacementCase{
-            "set_on_message",
-            [](NetworkTraversalManager &node, Gate &gate) {
-                node.set_on_message(
-                    [&gate](std::int64_t, std::int64_t, const std::string_view &) { gate.enter_and_wait(); });
-            },
-            [](juice_agent_t *agent) { fake_juice::fire_recv(agent, "datagram"); },
-            [](NetworkTraversalManager &node, std::function<void()> called) {
-                node.set_on_message([called](std::int64_t, std::int64_t, const std::string_view &) { called(); });
-            },
-            1},
-        ReplacementCase{
-            "clear_callbacks",
-            [](NetworkTraversalManager &node, Gate &gate) {
-                node.set_on_message(
-                    [&gate](std::int64_t, std::int64_t, const std::string_view &) { gate.enter_and_wait(); });
-            },
-            [](juice_agent_t *agent) { fake_juice::fire_recv(agent, "datagram"); },
-            [](NetworkTraversalManager &node, std::function<void()>) { node.clear_callbacks(); },
-            0}),
+        ReplacementCase{"set_on_candidate_gathering_complete",
+                        [](NetworkTraversalManager &node, Gate &gate) {
+                            node.set_on_candidate_gathering_complete(
+                                [&gate](std::int64_t, std::int64_t, bool) { gate.enter_and_wait(); });
+                        },
+                        [](juice_agent_t *agent) { fake_juice::fire_gathering_done(agent); },
+                        [](NetworkTraversalManager &node, std::function<void()> called) {
+                            node.set_on_candidate_gathering_complete(
+                                [called](std::int64_t, std::int64_t, bool) { called(); });
+                        },
+                        1},
+        ReplacementCase{"set_on_candidate_state_changed",
+                        [](NetworkTraversalManager &node, Gate &gate) {
+                            node.set_on_candidate_state_changed(
+                                [&gate](std::int64_t, std::int64_t, ICEConnectionState) { gate.enter_and_wait(); });
+                        },
+                        [](juice_agent_t *agent) { fake_juice::fire_state_changed(agent, JUICE_STATE_FAILED); },
+                        [](NetworkTraversalManager &node, std::function<void()> called) {
+                            node.set_on_candidate_state_changed(
+                                [called](std::int64_t, std::int64_t, ICEConnectionState) { called(); });
+                        },
+                        1},
+        ReplacementCase{"set_on_message",
+                        [](NetworkTraversalManager &node, Gate &gate) {
+                            node.set_on_message([&gate](std::int64_t, std::int64_t, const std::string_view &) {
+                                gate.enter_and_wait();
+                            });
+                        },
+                        [](juice_agent_t *agent) { fake_juice::fire_recv(agent, "datagram"); },
+                        [](NetworkTraversalManager &node, std::function<void()> called) {
+                            node.set_on_message(
+                                [called](std::int64_t, std::int64_t, const std::string_view &) { called(); });
+                        },
+                        1},
+        ReplacementCase{"clear_callbacks",
+                        [](NetworkTraversalManager &node, Gate &gate) {
+                            node.set_on_message([&gate](std::int64_t, std::int64_t, const std::string_view &) {
+                                gate.enter_and_wait();
+                            });
+                        },
+                        [](juice_agent_t *agent) { fake_juice::fire_recv(agent, "datagram"); },
+                        [](NetworkTraversalManager &node, std::function<void()>) { node.clear_callbacks(); }, 0}),
     [](const testing::TestParamInfo<ReplacementCase> &param_info) { return std::string(param_info.param.name); });
 
 } // namespace

@@ -13,7 +13,9 @@ struct MaskCase {
     std::string logged;
 };
 
-void PrintTo(const MaskCase &mask_case, std::ostream *out) { *out << mask_case.name; }
+void PrintTo(const MaskCase &mask_case, std::ostream *out) {
+    *out << mask_case.name;
+}
 
 class SdpLogMaskTest : public testing::TestWithParam<MaskCase> {};
 
@@ -24,9 +26,10 @@ TEST_P(SdpLogMaskTest, HidesOnlyTheIcePasswordValue) {
 INSTANTIATE_TEST_SUITE_P(
     Descriptions, SdpLogMaskTest,
     testing::Values(
-        MaskCase{"crlf_lines",
-                 "v=0\r\na=ice-ufrag:Ab1c\r\na=ice-pwd:S3cr3tPwd+/xyz\r\na=candidate:1 1 UDP 1 127.0.0.1 5 typ host\r\n",
-                 "v=0\r\na=ice-ufrag:Ab1c\r\na=ice-pwd:********\r\na=candidate:1 1 UDP 1 127.0.0.1 5 typ host\r\n"},
+        MaskCase{
+            "crlf_lines",
+            "v=0\r\na=ice-ufrag:Ab1c\r\na=ice-pwd:S3cr3tPwd+/xyz\r\na=candidate:1 1 UDP 1 127.0.0.1 5 typ host\r\n",
+            "v=0\r\na=ice-ufrag:Ab1c\r\na=ice-pwd:********\r\na=candidate:1 1 UDP 1 127.0.0.1 5 typ host\r\n"},
         MaskCase{"lf_lines", "a=ice-pwd:secret\nm=application 0 ICE/SDP\n",
                  "a=ice-pwd:********\nm=application 0 ICE/SDP\n"},
         MaskCase{"last_line_without_break", "v=0\na=ice-pwd:secret", "v=0\na=ice-pwd:********"},

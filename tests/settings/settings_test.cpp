@@ -76,9 +76,8 @@ protected:
 TEST_F(SettingsTest, FirstStartWithoutAFileUsesTheDefaultsAndWritesNothing) {
     const SettingsNode settings = make_settings();
 
-    EXPECT_EQ(engine.count_log_messages("No settings file found at user://settings.cfg. Creating a new one.",
-                                        "WARNING"),
-              1U);
+    EXPECT_EQ(
+        engine.count_log_messages("No settings file found at user://settings.cfg. Creating a new one.", "WARNING"), 1U);
     EXPECT_TRUE(settings->load_settings());
     expect_defaults(*settings);
     EXPECT_FALSE(fs::exists(user_dir / SETTINGS_FILE));
@@ -139,9 +138,10 @@ TEST_F(SettingsTest, SavedFileIsTheEngineFormatAndReadsBackWithUtf8Names) {
                                     "playback_amplification=1.0\n");
 
     const SettingsNode reader = make_settings();
-    EXPECT_EQ(engine.count_log_messages(
-                  "Successfully loaded settings from user://settings.cfg. Sections count: 1, Settings count: 7", "INFO"),
-              1U);
+    EXPECT_EQ(
+        engine.count_log_messages(
+            "Successfully loaded settings from user://settings.cfg. Sections count: 1, Settings count: 7", "INFO"),
+        1U);
     EXPECT_TRUE(reader->is_voice_chat_enabled());
     EXPECT_EQ(reader->get_preferred_capture_device(), Settings::Device(2, microphone));
     EXPECT_EQ(reader->get_preferred_playback_device(), Settings::Device(1, speakers));
@@ -165,9 +165,9 @@ TEST_F(SettingsTest, UnreadableFileFailsTheLoadAndKeepsTheDefaults) {
     const SettingsNode settings = make_settings();
 
     EXPECT_FALSE(settings->load_settings());
-    EXPECT_EQ(engine.count_log_messages(
-                  "Failed to load settings from user://settings.cfg. Reason: ERR_PARSE_ERROR", "ERROR"),
-              2U); // at construction and just now
+    EXPECT_EQ(
+        engine.count_log_messages("Failed to load settings from user://settings.cfg. Reason: ERR_PARSE_ERROR", "ERROR"),
+        2U); // at construction and just now
     expect_defaults(*settings);
 }
 
@@ -185,4 +185,4 @@ TEST_F(SettingsTest, SaveIntoAFolderThatCannotBeWrittenFails) {
     EXPECT_TRUE(settings->is_voice_chat_enabled());
 }
 
-}  // namespace
+} // namespace

@@ -15,12 +15,12 @@
 #include "support/test_websocket_server.h"
 #include "support/unlistened_port.h"
 
+#include <gmock/gmock.h>
 #include <godot_cpp/core/class_db.hpp>
 #include <godot_cpp/core/memory.hpp>
 #include <godot_cpp/standin/class_db_introspection.hpp>
 #include <godot_cpp/standin/deferred_calls.hpp>
 #include <godot_standin_harness/engine_fixture.hpp>
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -92,8 +92,7 @@ protected:
     }
 
 private:
-    template <auto Method>
-    static constexpr const char *method_name() {
+    template <auto Method> static constexpr const char *method_name() {
         return FunctionNameResolver::resolve<SignalRecorder, Method>();
     }
 
@@ -126,8 +125,7 @@ std::string serialised_alone(const sync_events::SyncEvent &event) {
 }
 
 // std::future or std::shared_future.
-template <typename Future>
-bool ready(const Future &future) {
+template <typename Future> bool ready(const Future &future) {
     return future.wait_for(EVENT_DEADLINE) == std::future_status::ready;
 }
 
@@ -356,25 +354,25 @@ class SyncManagerRefusalTest : public SyncManagerTest, public testing::WithParam
 TEST_P(SyncManagerRefusalTest, SendIsRefused) {
     std::optional<TestWebsocketServer> server;
     switch (GetParam().state) {
-    case NotConnected::never_started:
-        break;
-    case NotConnected::connecting:
-        server.emplace(TestCertificates::get().trusted, ServerHandshake::stall_tls);
-        start_against(server->port());
-        ASSERT_TRUE(ready(server->connection_accepted()));
-        break;
-    case NotConnected::ended_by_server:
-        server.emplace(TestCertificates::get().trusted, ServerHandshake::complete,
-                       [](ServerSession &session) { session.close(); });
-        start_against(server->port());
-        ASSERT_TRUE(step_frames_until_heard("disconnected"));
-        break;
-    case NotConnected::closed:
-        server.emplace(TestCertificates::get().trusted, ServerHandshake::complete, hold_connection);
-        start_against(server->port());
-        ASSERT_TRUE(step_frames_until_heard("connected"));
-        manager->close();
-        break;
+        case NotConnected::never_started:
+            break;
+        case NotConnected::connecting:
+            server.emplace(TestCertificates::get().trusted, ServerHandshake::stall_tls);
+            start_against(server->port());
+            ASSERT_TRUE(ready(server->connection_accepted()));
+            break;
+        case NotConnected::ended_by_server:
+            server.emplace(TestCertificates::get().trusted, ServerHandshake::complete,
+                           [](ServerSession &session) { session.close(); });
+            start_against(server->port());
+            ASSERT_TRUE(step_frames_until_heard("disconnected"));
+            break;
+        case NotConnected::closed:
+            server.emplace(TestCertificates::get().trusted, ServerHandshake::complete, hold_connection);
+            start_against(server->port());
+            ASSERT_TRUE(step_frames_until_heard("connected"));
+            manager->close();
+            break;
     }
 
     EXPECT_FALSE(manager->is_connected());

@@ -22,7 +22,7 @@ class LobbyPlayer {
 public:
     void on_kick_pressed(long long) {}
 };
-}  // namespace lobby
+} // namespace lobby
 
 namespace {
 
@@ -74,4 +74,4 @@ INSTANTIATE_TEST_SUITE_P(
                      "Method = &(anonymous namespace)::LocalWidget::on_toggled]"}),
     [](const testing::TestParamInfo<ResolverCase> &param_info) { return param_info.param.label; });
 
-}  // namespace
+} // namespace

@@ -39,4 +39,4 @@ TEST(UnixOsAPIDeathTest, UserNameIsEmptyWithoutALogin) {
         testing::ExitedWithCode(0), "");
 }
 
-}  // namespace
+} // namespace

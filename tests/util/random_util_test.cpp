@@ -134,4 +134,4 @@ TEST(RandomUtilTest, InstanceIsSharedByTheWholeProcess) {
     EXPECT_EQ(&RandomUtil::get_instance(), &RandomUtil::get_instance());
 }
 
-}  // namespace
+} // namespace

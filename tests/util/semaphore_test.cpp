@@ -86,4 +86,4 @@ TEST(SemaphoreTest, ManyProducersAndConsumersBalance) {
     EXPECT_EQ(consumed, threads_per_side * operations_per_thread);
 }
 
-}  // namespace
+} // namespace

@@ -71,14 +71,14 @@ TEST_P(FrameCuttingTest, LoopsBackWholeFramesOfTheStreamInOrder) {
     EXPECT_EQ(mix(total + FRAME), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    BlockSizes, FrameCuttingTest,
-    ::testing::Values(CuttingCase{"TwoHalfFramesMakeOne", {480, 480}, 1},
-                      CuttingCase{"OneSampleShort", {959}, 0}, CuttingCase{"ExactlyOneFrame", {960}, 1},
-                      CuttingCase{"LongBlockLeavesEighty", {2000}, 2},
-                      CuttingCase{"LeftoverCompletedByNextBlock", {2000, 880}, 3},
-                      CuttingCase{"SmallBlocksAcrossTwoFrames", {100, 700, 300, 500, 320}, 2}),
-    [](const auto &test_case) { return test_case.param.name; });
+INSTANTIATE_TEST_SUITE_P(BlockSizes, FrameCuttingTest,
+                         ::testing::Values(CuttingCase{"TwoHalfFramesMakeOne", {480, 480}, 1},
+                                           CuttingCase{"OneSampleShort", {959}, 0},
+                                           CuttingCase{"ExactlyOneFrame", {960}, 1},
+                                           CuttingCase{"LongBlockLeavesEighty", {2000}, 2},
+                                           CuttingCase{"LeftoverCompletedByNextBlock", {2000, 880}, 3},
+                                           CuttingCase{"SmallBlocksAcrossTwoFrames", {100, 700, 300, 500, 320}, 2}),
+                         [](const auto &test_case) { return test_case.param.name; });
 
 TEST_F(CapturePathTest, CutFromAShortBufferIsZeroFilled) {
     const Samples block = voice_test::ramp(500);
@@ -138,11 +138,9 @@ TEST_P(CaptureLevelTest, FollowsTheRootMeanSquareOfTheBlock) {
 
 INSTANTIATE_TEST_SUITE_P(Blocks, CaptureLevelTest,
                          ::testing::Values(LevelCase{1.0, 1000, 960, 1000.0 / 32767.0},
-                                           LevelCase{4.0, 1000, 960, 2000.0 / 32767.0},
-                                           LevelCase{0.0, 1000, 960, 0.0},
+                                           LevelCase{4.0, 1000, 960, 2000.0 / 32767.0}, LevelCase{0.0, 1000, 960, 0.0},
                                            LevelCase{2.5, 20000, 480, std::sqrt(2.5) * 20000.0 / 32767.0},
-                                           LevelCase{1.0, -32768, 10, 32768.0 / 32767.0},
-                                           LevelCase{1.0, 1000, 0, 0.0}),
+                                           LevelCase{1.0, -32768, 10, 32768.0 / 32767.0}, LevelCase{1.0, 1000, 0, 0.0}),
                          [](const auto &test_case) {
                              return voice_test::test_name(fmt::format("Boost{}Of{}Times{}", test_case.param.boost,
                                                                       test_case.param.captured, test_case.param.count));
@@ -151,8 +149,8 @@ INSTANTIATE_TEST_SUITE_P(Blocks, CaptureLevelTest,
 TEST_F(CapturePathTest, LevelOfAMixedBlockIsItsRootMeanSquare) {
     capture(Samples{3000, -4000});
     EXPECT_NEAR(manager.get_capture_activity_level(), std::sqrt((9e6 + 16e6) / 2.0) / 32767.0, 1e-6);
-    EXPECT_NEAR(AudioProcessManager::calculate_root_mean_square(9e6 + 16e6, 2),
-                std::sqrt((9e6 + 16e6) / 2.0) / 32767.0, 1e-6);
+    EXPECT_NEAR(AudioProcessManager::calculate_root_mean_square(9e6 + 16e6, 2), std::sqrt((9e6 + 16e6) / 2.0) / 32767.0,
+                1e-6);
 }
 
 // Where one frame of captured audio ends up, for each mode.
@@ -180,7 +178,8 @@ TEST_P(RoutingTest, SendsEachFrameWhereTheModeSays) {
 
 INSTANTIATE_TEST_SUITE_P(Modes, RoutingTest,
                          ::testing::Values(RoutingCase{"RecordLocal", AudioProcessManager::RECORD_LOCAL, true, false},
-                                           RoutingCase{"PlaybackLocal", AudioProcessManager::PLAYBACK_LOCAL, true, false},
+                                           RoutingCase{"PlaybackLocal", AudioProcessManager::PLAYBACK_LOCAL, true,
+                                                       false},
                                            RoutingCase{"Idle", AudioProcessManager::IDLE, false, false},
                                            RoutingCase{"Network", AudioProcessManager::NETWORK, false, true}),
                          [](const auto &test_case) { return test_case.param.name; });

@@ -81,14 +81,13 @@ TEST_P(SaturationTest, SaturatesAfterEachVoice) {
     EXPECT_EQ(out, Samples(8, GetParam().mixed));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sums, SaturationTest,
-    ::testing::Values(SaturationCase{"ThreeSevens", {7, 7, 7}, 1.0, 6},
-                      SaturationCase{"AboveTheTop", {30000, 30000}, 3.0, 32767},
-                      SaturationCase{"BelowTheBottom", {-30000, -30000}, 3.0, -32768},
-                      // +30000, +10000, −20000 after the division: 40000 is cut to 32767 first.
-                      SaturationCase{"OrderMatters", {30000, 10000, -20000}, 3.0, 12767}),
-    [](const auto &test_case) { return test_case.param.name; });
+INSTANTIATE_TEST_SUITE_P(Sums, SaturationTest,
+                         ::testing::Values(SaturationCase{"ThreeSevens", {7, 7, 7}, 1.0, 6},
+                                           SaturationCase{"AboveTheTop", {30000, 30000}, 3.0, 32767},
+                                           SaturationCase{"BelowTheBottom", {-30000, -30000}, 3.0, -32768},
+                                           // +30000, +10000, −20000 after the division: 40000 is cut to 32767 first.
+                                           SaturationCase{"OrderMatters", {30000, 10000, -20000}, 3.0, 12767}),
+                         [](const auto &test_case) { return test_case.param.name; });
 
 struct PartialCase {
     std::string name;
@@ -126,12 +125,13 @@ TEST_P(PartialFrameTest, WritesWhatIsQueuedAndKeepsTheRest) {
     EXPECT_EQ(played, expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Queues, PartialFrameTest,
-    ::testing::Values(PartialCase{"ShortFrame", {500}, 500, 0}, PartialCase{"LongFrameKeepsItsTail", {1500}, 960, 540},
-                      PartialCase{"SmallFramesSpanTheBlock", {300, 300, 300, 300}, 960, 240},
-                      PartialCase{"ExactFrames", {960, 960}, 960, 960}, PartialCase{"Nothing", {}, 0, 0}),
-    [](const auto &test_case) { return test_case.param.name; });
+INSTANTIATE_TEST_SUITE_P(Queues, PartialFrameTest,
+                         ::testing::Values(PartialCase{"ShortFrame", {500}, 500, 0},
+                                           PartialCase{"LongFrameKeepsItsTail", {1500}, 960, 540},
+                                           PartialCase{"SmallFramesSpanTheBlock", {300, 300, 300, 300}, 960, 240},
+                                           PartialCase{"ExactFrames", {960, 960}, 960, 960},
+                                           PartialCase{"Nothing", {}, 0, 0}),
+                         [](const auto &test_case) { return test_case.param.name; });
 
 TEST(VoiceLevelTest, IsTheLevelOfTheVoicesOwnContributions) {
     PlayerVoice voice;
@@ -174,7 +174,8 @@ INSTANTIATE_TEST_SUITE_P(Levels, LevelDecayTest,
 class PlaybackMixTest : public ::testing::Test {
 protected:
     // Sends one frame of a loud tone from `player_id`; answers what that peer's voice decoded.
-    Samples receive_tone(std::int64_t player_id, voice_test::PacketEncoder &encoder, voice_test::ReferenceDecoder &reference) {
+    Samples receive_tone(std::int64_t player_id, voice_test::PacketEncoder &encoder,
+                         voice_test::ReferenceDecoder &reference) {
         const Packet packet = encoder.encode(voice_test::tone(400.0, 0.9, FRAME));
         manager.play_network(player_id, packet.data(), static_cast<std::uint32_t>(packet.size()));
         return reference.decode(packet);

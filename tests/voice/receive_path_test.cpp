@@ -19,11 +19,11 @@
 namespace {
 
 using godot::standin::testing::LogCapture;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
 using voice_test::FRAME;
 using voice_test::Packet;
 using voice_test::Samples;
-using ::testing::ElementsAre;
-using ::testing::IsEmpty;
 
 class ReceivePathTest : public ::testing::Test {
 protected:
@@ -130,11 +130,11 @@ Packet garbage_packet() {
     return Packet{0xFF, 0xFF, 0x12, 0x34, 0x56};
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Packets, RefusedPacketTest,
-    ::testing::Values(RefusedPacket{"FortyMilliseconds", forty_millisecond_packet, "buffer too small"},
-                      RefusedPacket{"Garbage", garbage_packet, "corrupted stream"}),
-    [](const auto &test_case) { return test_case.param.name; });
+INSTANTIATE_TEST_SUITE_P(Packets, RefusedPacketTest,
+                         ::testing::Values(RefusedPacket{"FortyMilliseconds", forty_millisecond_packet,
+                                                         "buffer too small"},
+                                           RefusedPacket{"Garbage", garbage_packet, "corrupted stream"}),
+                         [](const auto &test_case) { return test_case.param.name; });
 
 TEST_F(ReceivePathTest, PacketsQueueUntilPlayed) {
     voice_test::PacketEncoder encoder;

@@ -102,8 +102,9 @@ TEST(VoiceThreadedTest, AllThreadsShareTheVoiceState) {
         return captured.load() >= 300 && played.load() >= 300 && received.load() >= 300;
     };
 
-    const AudioProcessManager::AudioProcessMode modes[] = {AudioProcessManager::RECORD_LOCAL, AudioProcessManager::NETWORK,
-                                                           AudioProcessManager::PLAYBACK_LOCAL, AudioProcessManager::IDLE};
+    const AudioProcessManager::AudioProcessMode modes[] = {
+        AudioProcessManager::RECORD_LOCAL, AudioProcessManager::NETWORK, AudioProcessManager::PLAYBACK_LOCAL,
+        AudioProcessManager::IDLE};
     for (int round = 0; round < 200 || !workers_busy_enough(); ++round) {
         manager.set_audio_process_mode(modes[round % 4]);
         manager.set_volume_boost(1 + round % 4, 0.5F + static_cast<float>(round % 3));

@@ -30,8 +30,8 @@ TEST_F(VoiceChatTest, EnumerationListsTheServersDevicesAndTheirDefaults) {
     EXPECT_FALSE(voice_chat->has_capture_device(capture, second_ci_sink.capture_device_name()));
     EXPECT_FALSE(voice_chat->has_capture_device(-1, ci_sink.capture_device_name()));
     EXPECT_TRUE(voice_chat->has_playback_device(playback, ci_sink.playback_device_name()));
-    EXPECT_FALSE(voice_chat->has_playback_device(
-        static_cast<int>(voice_chat->get_playback_device_names().size()), ci_sink.playback_device_name()));
+    EXPECT_FALSE(voice_chat->has_playback_device(static_cast<int>(voice_chat->get_playback_device_names().size()),
+                                                 ci_sink.playback_device_name()));
     EXPECT_EQ(logged(fmt::format("Found {} capture devices and {} playback devices.",
                                  voice_chat->get_capture_device_names().size(),
                                  voice_chat->get_playback_device_names().size()),
@@ -47,9 +47,9 @@ TEST_F(VoiceChatTest, InvalidCaptureIndicesFailAndLeaveTheOpenDeviceRunning) {
     for (const int invalid : {-1, count}) {
         SCOPED_TRACE(invalid);
         EXPECT_FALSE(voice_chat->start_capture_device(invalid));
-        EXPECT_EQ(logged(fmt::format("Invalid capture device index: {}. Capture device count: {}", invalid, count),
-                         "ERROR"),
-                  1U);
+        EXPECT_EQ(
+            logged(fmt::format("Invalid capture device index: {}. Capture device count: {}", invalid, count), "ERROR"),
+            1U);
     }
     // Still open on the same device: starting it again is only a warning.
     EXPECT_TRUE(voice_chat->start_capture_device(capture));
@@ -67,10 +67,10 @@ TEST_F(VoiceChatTest, StartingTheSameDeviceTwiceKeepsItAndAnotherOneReplacesIt) 
         const char *already_running;
     };
     const Direction directions[] = {
-        {"capture", true, capture_index(ci_sink), capture_index(second_ci_sink),
-         CAPTURE_STARTED, "Capture device is already running."},
-        {"playback", false, playback_index(ci_sink), playback_index(second_ci_sink),
-         PLAYBACK_STARTED, "Playback device is already running."},
+        {"capture", true, capture_index(ci_sink), capture_index(second_ci_sink), CAPTURE_STARTED,
+         "Capture device is already running."},
+        {"playback", false, playback_index(ci_sink), playback_index(second_ci_sink), PLAYBACK_STARTED,
+         "Playback device is already running."},
     };
     for (const Direction &direction : directions) {
         SCOPED_TRACE(direction.name);

@@ -61,8 +61,7 @@ IncomingMessage voice_message(Shape shape, const Bytes &packet) {
     return message;
 }
 
-class VoiceChatReceiveTest : public godot::standin::testing::EngineTest,
-                             public ::testing::WithParamInterface<Shape> {};
+class VoiceChatReceiveTest : public godot::standin::testing::EngineTest, public ::testing::WithParamInterface<Shape> {};
 
 // The incoming thread's path: a voice message decodes into the sender's voice and reaches the
 // mix; one without its data vector is dropped.
@@ -85,6 +84,8 @@ TEST_P(VoiceChatReceiveTest, VoiceMessagesReachTheMixOnlyWithTheirData) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, VoiceChatReceiveTest, ::testing::Values(Shape::WithData, Shape::WithoutData),
-                         [](const auto &shape_info) { return shape_info.param == Shape::WithData ? "WithData" : "WithoutData"; });
+                         [](const auto &shape_info) {
+                             return shape_info.param == Shape::WithData ? "WithData" : "WithoutData";
+                         });
 
 } // namespace

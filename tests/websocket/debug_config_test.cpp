@@ -43,15 +43,13 @@ std::vector<PropertyFileCase> property_file_cases() {
          "game\n{\n  version 20990101\n  sync_server\n  {\n    host sync.example.test\n    port 8443\n  }\n}\n",
          "sync.example.test", "8443", "20990101", 2},
         // The one top-level key is the block.
-        {"VersionOnlyWithoutEnabledKey", "game\n{\n  version 20250101\n}\n", DEFAULT_HOST, "443", "20250101",
-         1},
+        {"VersionOnlyWithoutEnabledKey", "game\n{\n  version 20250101\n}\n", DEFAULT_HOST, "443", "20250101", 1},
         {"DisabledFileKeepsDefaults", "enabled false\ngame\n{\n  sync_server\n  {\n    port 9000\n  }\n}\n",
          DEFAULT_HOST, "443", "20240213", std::nullopt, true},
         {"DisabledByZero", "enabled 0\ngame { version 1 }\n", DEFAULT_HOST, "443", "20240213", std::nullopt, true},
         {"EnabledByOne", "enabled 1\ngame { version 1 }\n", DEFAULT_HOST, "443", "1", 2},
         // Neither true nor false: the file stays enabled.
-        {"UnreadableEnabledKeepsFileOn", "enabled maybe\ngame { version 2 }\n", DEFAULT_HOST, "443", "2",
-         2},
+        {"UnreadableEnabledKeepsFileOn", "enabled maybe\ngame { version 2 }\n", DEFAULT_HOST, "443", "2", 2},
         {"EmptyValueIsNotTheDefault", "game { version \"\" }\n", DEFAULT_HOST, "443", "", 1},
         {"SyntaxErrorCountsAsNoFile", "game\n{\n  version 20990101\n", DEFAULT_HOST, "443", "20240213", std::nullopt},
         {"UnknownKeysAreIgnored", "other 5\ngame { sync_server { host h.example.test } colour blue }\n",
@@ -96,7 +94,9 @@ TEST_P(PropertyFileTest, AnswersFromFileOrDefaults) {
 }
 
 INSTANTIATE_TEST_SUITE_P(DebugConfig, PropertyFileTest, testing::ValuesIn(property_file_cases()),
-                         [](const testing::TestParamInfo<PropertyFileCase> &param_info) { return param_info.param.name; });
+                         [](const testing::TestParamInfo<PropertyFileCase> &param_info) {
+                             return param_info.param.name;
+                         });
 
 TEST(DebugConfigTest, DisabledFileKeepsNoKeys) {
     const std::string path = temp_file("disabled");
@@ -129,4 +129,4 @@ TEST(DebugConfigTest, InstanceIsReadOnce) {
     EXPECT_EQ(logs.lines(), lines_after_first);
 }
 
-}  // namespace
+} // namespace

@@ -39,13 +39,11 @@ const char *const STOPPING_LINE = "WARNING|Stopping the websocket client";
 const char *const JOINING_LINE = "WARNING|Joining the websocket client thread...";
 const char *const JOINED_LINE = "WARNING|Successfully joined the the websocket client thread";
 
-template <typename Value>
-bool ready(const std::future<Value> &future) {
+template <typename Value> bool ready(const std::future<Value> &future) {
     return future.wait_for(EVENT_DEADLINE) == std::future_status::ready;
 }
 
-template <typename Value>
-bool ready(const std::shared_future<Value> &future) {
+template <typename Value> bool ready(const std::shared_future<Value> &future) {
     return future.wait_for(EVENT_DEADLINE) == std::future_status::ready;
 }
 
@@ -140,17 +138,33 @@ ConnectionTimeouts short_websocket_handshake() {
 const FailureCase FAILURE_CASES[] = {
     {"UnknownService", Endpoint::unknown_service, nullptr, ServerHandshake::complete, {}, "resolve"},
     {"NothingListening", Endpoint::nothing_listening, nullptr, ServerHandshake::complete, {}, "connect"},
-    {"CertificateForAnotherName", Endpoint::test_server, &TestCertificates::wrong_name, ServerHandshake::complete, {},
+    {"CertificateForAnotherName",
+     Endpoint::test_server,
+     &TestCertificates::wrong_name,
+     ServerHandshake::complete,
+     {},
      "ssl_handshake"},
-    {"ExpiredCertificate", Endpoint::test_server, &TestCertificates::expired, ServerHandshake::complete, {},
+    {"ExpiredCertificate",
+     Endpoint::test_server,
+     &TestCertificates::expired,
+     ServerHandshake::complete,
+     {},
      "ssl_handshake"},
-    {"SelfSignedCertificate", Endpoint::test_server, &TestCertificates::self_signed, ServerHandshake::complete, {},
+    {"SelfSignedCertificate",
+     Endpoint::test_server,
+     &TestCertificates::self_signed,
+     ServerHandshake::complete,
+     {},
      "ssl_handshake"},
     {"StalledTlsHandshake", Endpoint::test_server, &TestCertificates::trusted, ServerHandshake::stall_tls,
      short_tls_handshake(), "ssl_handshake"},
     {"StalledUpgrade", Endpoint::test_server, &TestCertificates::trusted, ServerHandshake::stall_websocket,
      short_websocket_handshake(), "handshake"},
-    {"RejectedUpgrade", Endpoint::test_server, &TestCertificates::trusted, ServerHandshake::reject_upgrade, {},
+    {"RejectedUpgrade",
+     Endpoint::test_server,
+     &TestCertificates::trusted,
+     ServerHandshake::reject_upgrade,
+     {},
      "handshake"},
 };
 
@@ -166,16 +180,16 @@ TEST_P(FailureTest, ReportsStepThenOneDisconnection) {
     const UnlistenedPort unlistened;
     std::string port;
     switch (failure.endpoint) {
-    case Endpoint::test_server:
-        server.emplace(certificates().*failure.identity, failure.handshake);
-        port = server->port();
-        break;
-    case Endpoint::unknown_service:
-        port = "no-such-quillmoor-service";
-        break;
-    case Endpoint::nothing_listening:
-        port = unlistened.port();
-        break;
+        case Endpoint::test_server:
+            server.emplace(certificates().*failure.identity, failure.handshake);
+            port = server->port();
+            break;
+        case Endpoint::unknown_service:
+            port = "no-such-quillmoor-service";
+            break;
+        case Endpoint::nothing_listening:
+            port = unlistened.port();
+            break;
     }
     start_client("localhost", port, failure.timeouts);
 
@@ -227,7 +241,9 @@ TEST_P(ServerEndingTest, ReportsReadFailureThenOneDisconnection) {
 }
 
 INSTANTIATE_TEST_SUITE_P(WebsocketClient, ServerEndingTest, testing::ValuesIn(SERVER_ENDING_CASES),
-                         [](const testing::TestParamInfo<ServerEndingCase> &param_info) { return param_info.param.name; });
+                         [](const testing::TestParamInfo<ServerEndingCase> &param_info) {
+                             return param_info.param.name;
+                         });
 
 // --- Sending ---------------------------------------------------------------------------------
 
@@ -379,7 +395,9 @@ TEST_P(MessageSizeTest, LimitsReceivedMessage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(WebsocketClient, MessageSizeTest, testing::ValuesIn(MESSAGE_SIZE_CASES),
-                         [](const testing::TestParamInfo<MessageSizeCase> &param_info) { return param_info.param.name; });
+                         [](const testing::TestParamInfo<MessageSizeCase> &param_info) {
+                             return param_info.param.name;
+                         });
 
 // --- Stopping --------------------------------------------------------------------------------
 
@@ -447,13 +465,13 @@ INSTANTIATE_TEST_SUITE_P(WebsocketClient, ReleaseTest,
                                          ServerHandshake::stall_websocket),
                          [](const testing::TestParamInfo<ServerHandshake> &param_info) {
                              switch (param_info.param) {
-                             case ServerHandshake::complete:
-                                 return "Open";
-                             case ServerHandshake::stall_tls:
-                                 return "InTlsHandshake";
-                             default:
-                                 return "InUpgrade";
+                                 case ServerHandshake::complete:
+                                     return "Open";
+                                 case ServerHandshake::stall_tls:
+                                     return "InTlsHandshake";
+                                 default:
+                                     return "InUpgrade";
                              }
                          });
 
-}  // namespace
+} // namespace

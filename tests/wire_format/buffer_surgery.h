@@ -29,15 +29,13 @@ flatbuffers::voffset_t field_offset(const GeneratedTable &table, flatbuffers::vo
     return reinterpret_cast<const flatbuffers::Table &>(table).GetOptionalFieldOffset(field);
 }
 
-template <typename GeneratedTable>
-bool has_field(const GeneratedTable &table, flatbuffers::voffset_t field) {
+template <typename GeneratedTable> bool has_field(const GeneratedTable &table, flatbuffers::voffset_t field) {
     return field_offset(table, field) != 0;
 }
 
 // Byte position of a field that the table carries.
 template <typename GeneratedTable>
-std::size_t field_position(const Bytes &bytes, const GeneratedTable &table,
-                           flatbuffers::voffset_t field) {
+std::size_t field_position(const Bytes &bytes, const GeneratedTable &table, flatbuffers::voffset_t field) {
     const flatbuffers::voffset_t offset = field_offset(table, field);
     if (offset == 0) {
         throw std::logic_error("field absent");
@@ -61,8 +59,7 @@ inline void shift_offset(Bytes &bytes, std::size_t position, std::int64_t delta)
 // Copies the vector that the offset field at field_position points to onto the end of the
 // buffer, its length word on an 8-byte boundary and so its elements at 4 mod 8, and points
 // the field at the copy.
-inline void move_vector_elements_off_eight(Bytes &bytes, std::size_t field_position,
-                                           std::size_t element_size) {
+inline void move_vector_elements_off_eight(Bytes &bytes, std::size_t field_position, std::size_t element_size) {
     const std::size_t vector = field_position + read_u32(bytes, field_position);
     const std::size_t length = sizeof(std::uint32_t) + read_u32(bytes, vector) * element_size;
     const Bytes copy(bytes.begin() + static_cast<std::ptrdiff_t>(vector),

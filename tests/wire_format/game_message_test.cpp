@@ -53,8 +53,8 @@ TEST(GameMessageBytes, ScoreUpdateIsTheDocumentedTwentyEightBytes) {
         0x07, 0x00, 0x00, 0x00,                         // score
     };
 
-    const Bytes bytes = game_message_with_struct(flatice::GAME_MESSAGE_TYPE_GAME_SCORE_UPDATED,
-                                                 flatice::GameScoreUpdated(7));
+    const Bytes bytes =
+        game_message_with_struct(flatice::GAME_MESSAGE_TYPE_GAME_SCORE_UPDATED, flatice::GameScoreUpdated(7));
 
     EXPECT_EQ(bytes, expected);
     IncomingMessage message(PLAYER_ID, ICE_REQUEST_ID, as_view(expected));
@@ -74,16 +74,15 @@ TEST(GameMessageBytes, HeartbeatIsFortyBytesWithItsStructOnAnEightByteBoundary) 
         0x7b, 0x68, 0xe5, 0xcf, 0x8b, 0x01, 0x00, 0x00, // timestamp in ms
     };
 
-    const Bytes bytes = game_message_with_struct(flatice::GAME_MESSAGE_TYPE_HEARTBEAT,
-                                                 flatice::Heartbeat(7, 1'700'000'000'123));
+    const Bytes bytes =
+        game_message_with_struct(flatice::GAME_MESSAGE_TYPE_HEARTBEAT, flatice::Heartbeat(7, 1'700'000'000'123));
 
     EXPECT_EQ(bytes, expected);
     EXPECT_TRUE(accepted(bytes));
 }
 
 // Field offsets and zeroed padding of the structs whose layout has holes.
-template <typename Struct>
-Bytes raw_bytes(const Struct &value) {
+template <typename Struct> Bytes raw_bytes(const Struct &value) {
     Bytes bytes(sizeof(Struct));
     std::memcpy(bytes.data(), &value, sizeof(Struct));
     return bytes;
@@ -151,8 +150,7 @@ const GameRoundTrip GAME_ROUND_TRIPS[] = {
      [](const flatice::GameMessage &message) {
          const auto *data = message.message_as_VOICE_MESSAGE()->data();
          ASSERT_NE(data, nullptr);
-         EXPECT_EQ(Bytes(data->begin(), data->end()),
-                   Bytes(VOICE_FRAME.begin(), VOICE_FRAME.end()));
+         EXPECT_EQ(Bytes(data->begin(), data->end()), Bytes(VOICE_FRAME.begin(), VOICE_FRAME.end()));
      }},
     {"PlayerActioned", flatice::GAME_MESSAGE_TYPE_PLAYER_ACTIONED,
      [](const flatice::GameMessage &message) {
@@ -178,9 +176,7 @@ const GameRoundTrip GAME_ROUND_TRIPS[] = {
          EXPECT_EQ(locations->Get(1)->target_player_id(), 0);
      }},
     {"EnemyDied", flatice::GAME_MESSAGE_TYPE_ENEMY_DIED,
-     [](const flatice::GameMessage &message) {
-         EXPECT_EQ(message.message_as_ENEMY_DIED()->enemy_id(), ENEMY_ID);
-     }},
+     [](const flatice::GameMessage &message) { EXPECT_EQ(message.message_as_ENEMY_DIED()->enemy_id(), ENEMY_ID); }},
     {"FallingSpearSpawned", flatice::GAME_MESSAGE_TYPE_FALLING_SPEAR_SPAWNED,
      [](const flatice::GameMessage &message) {
          const auto *spear = message.message_as_FALLING_SPEAR_SPAWNED();
@@ -195,17 +191,12 @@ const GameRoundTrip GAME_ROUND_TRIPS[] = {
          expect_vector3(gold->position(), POSITION);
      }},
     {"GoldCollected", flatice::GAME_MESSAGE_TYPE_GOLD_COLLECTED,
-     [](const flatice::GameMessage &message) {
-         EXPECT_EQ(message.message_as_GOLD_COLLECTED()->gold_id(), GOLD_ID);
-     }},
+     [](const flatice::GameMessage &message) { EXPECT_EQ(message.message_as_GOLD_COLLECTED()->gold_id(), GOLD_ID); }},
     {"GameScoreUpdated", flatice::GAME_MESSAGE_TYPE_GAME_SCORE_UPDATED,
-     [](const flatice::GameMessage &message) {
-         EXPECT_EQ(message.message_as_GAME_SCORE_UPDATED()->score(), SCORE);
-     }},
+     [](const flatice::GameMessage &message) { EXPECT_EQ(message.message_as_GAME_SCORE_UPDATED()->score(), SCORE); }},
     {"HeartbeatPlayerDisconnected", flatice::GAME_MESSAGE_TYPE_HEARTBEAT_PLAYER_DISCONNECTED,
      [](const flatice::GameMessage &message) {
-         EXPECT_EQ(message.message_as_HEARTBEAT_PLAYER_DISCONNECTED()->player_id(),
-                   OTHER_PLAYER_ID);
+         EXPECT_EQ(message.message_as_HEARTBEAT_PLAYER_DISCONNECTED()->player_id(), OTHER_PLAYER_ID);
      }},
 };
 
@@ -244,8 +235,7 @@ TEST(GameMessageRoundTrip, EmptyEnemyListIsStillWrittenAsAVector) {
     flatbuffers::FlatBufferBuilder builder;
     const auto locations = builder.CreateVectorOfStructs(std::vector<flatice::EnemyLocation>());
     const auto table = flatice::CreateEnemyLocations(builder, locations).Union();
-    const Bytes bytes =
-        finish_game_message(builder, flatice::GAME_MESSAGE_TYPE_ENEMY_LOCATIONS, table);
+    const Bytes bytes = finish_game_message(builder, flatice::GAME_MESSAGE_TYPE_ENEMY_LOCATIONS, table);
 
     ASSERT_TRUE(accepted(bytes));
     const auto *read_back = root(bytes).message_as_ENEMY_LOCATIONS()->locations();
@@ -287,10 +277,7 @@ const CraftedGameBuffer CRAFTED_GAME_BUFFERS[] = {
      },
      false},
     {"TwelveByteRootWithoutFields",
-     [] {
-         return Bytes{0x08, 0x00, 0x00, 0x00, 0x04, 0x00, 0x04, 0x00, 0x04, 0x00, 0x00, 0x00};
-     },
-     true},
+     [] { return Bytes{0x08, 0x00, 0x00, 0x00, 0x04, 0x00, 0x04, 0x00, 0x04, 0x00, 0x00, 0x00}; }, true},
     {"RootOffsetZero",
      [] {
          Bytes bytes = heartbeat_message();
@@ -320,8 +307,7 @@ const CraftedGameBuffer CRAFTED_GAME_BUFFERS[] = {
          return bytes;
      },
      false},
-    {"StructTagWithoutValue",
-     [] { return game_message_without_value(flatice::GAME_MESSAGE_TYPE_HEARTBEAT); }, false},
+    {"StructTagWithoutValue", [] { return game_message_without_value(flatice::GAME_MESSAGE_TYPE_HEARTBEAT); }, false},
     {"StructAlignedToEight", [] { return heartbeat_with_struct_shifted_by(8); }, true},
     {"StructMisaligned", [] { return heartbeat_with_struct_shifted_by(4); }, false},
     {"StructEndingPastTheBuffer",
@@ -338,8 +324,7 @@ const CraftedGameBuffer CRAFTED_GAME_BUFFERS[] = {
          return bytes;
      },
      false},
-    {"VoiceTagWithoutTable",
-     [] { return game_message_without_value(flatice::GAME_MESSAGE_TYPE_VOICE_MESSAGE); }, true},
+    {"VoiceTagWithoutTable", [] { return game_message_without_value(flatice::GAME_MESSAGE_TYPE_VOICE_MESSAGE); }, true},
     {"VoiceTableWithoutData",
      [] {
          flatbuffers::FlatBufferBuilder builder;
@@ -356,8 +341,7 @@ const CraftedGameBuffer CRAFTED_GAME_BUFFERS[] = {
          return bytes;
      },
      false},
-    {"EnemyTagWithoutTable",
-     [] { return game_message_without_value(flatice::GAME_MESSAGE_TYPE_ENEMY_LOCATIONS); },
+    {"EnemyTagWithoutTable", [] { return game_message_without_value(flatice::GAME_MESSAGE_TYPE_ENEMY_LOCATIONS); },
      true},
     {"EnemyCountOneMoreThanHeld",
      [] {
@@ -372,8 +356,7 @@ const CraftedGameBuffer CRAFTED_GAME_BUFFERS[] = {
      [] {
          Bytes bytes = build_game_message(flatice::GAME_MESSAGE_TYPE_ENEMY_LOCATIONS);
          const auto *locations = root(bytes).message_as_ENEMY_LOCATIONS()->locations();
-         buffer_surgery::write_u32(bytes, buffer_surgery::position_of(bytes, locations),
-                                   53'687'091);
+         buffer_surgery::write_u32(bytes, buffer_surgery::position_of(bytes, locations), 53'687'091);
          return bytes;
      },
      false},
@@ -383,20 +366,15 @@ const CraftedGameBuffer CRAFTED_GAME_BUFFERS[] = {
      [] {
          Bytes bytes = build_game_message(flatice::GAME_MESSAGE_TYPE_ENEMY_LOCATIONS);
          const auto &table = *root(bytes).message_as_ENEMY_LOCATIONS();
-         const std::size_t field =
-             buffer_surgery::field_position(bytes, table, flatice::EnemyLocations::VT_LOCATIONS);
-         buffer_surgery::move_vector_elements_off_eight(bytes, field,
-                                                        sizeof(flatice::EnemyLocation));
+         const std::size_t field = buffer_surgery::field_position(bytes, table, flatice::EnemyLocations::VT_LOCATIONS);
+         buffer_surgery::move_vector_elements_off_eight(bytes, field, sizeof(flatice::EnemyLocation));
          return bytes;
      },
      true},
     {"TagNoneWithoutValue", [] { return game_message_without_value(0); }, true},
-    {"TagNoneWithValue",
-     [] { return game_message_with_struct(0, flatice::GameScoreUpdated(7)); }, true},
-    {"TagElevenWithValue",
-     [] { return game_message_with_struct(11, flatice::GameScoreUpdated(7)); }, true},
-    {"TagTwoHundredWithValue",
-     [] { return game_message_with_struct(200, flatice::GameScoreUpdated(7)); }, true},
+    {"TagNoneWithValue", [] { return game_message_with_struct(0, flatice::GameScoreUpdated(7)); }, true},
+    {"TagElevenWithValue", [] { return game_message_with_struct(11, flatice::GameScoreUpdated(7)); }, true},
+    {"TagTwoHundredWithValue", [] { return game_message_with_struct(200, flatice::GameScoreUpdated(7)); }, true},
     {"UnknownTagWithValuePastTheEnd",
      [] {
          Bytes bytes = game_message_with_struct(11, flatice::GameScoreUpdated(7));

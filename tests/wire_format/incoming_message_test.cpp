@@ -22,9 +22,7 @@ public:
     [[nodiscard]] std::size_t allocations() const {
         return scalable_allocator_probe::counts().allocations - start.allocations;
     }
-    [[nodiscard]] std::size_t frees() const {
-        return scalable_allocator_probe::counts().frees - start.frees;
-    }
+    [[nodiscard]] std::size_t frees() const { return scalable_allocator_probe::counts().frees - start.frees; }
 
 private:
     scalable_allocator_probe::Counts start = scalable_allocator_probe::counts();
@@ -50,8 +48,7 @@ TEST_F(IncomingMessageTest, CopiesTheBytesIntoOneScalableBufferOfTheirSize) {
 
     datagram.assign(datagram.size(), '\0');
     ASSERT_TRUE(message.deserialise());
-    EXPECT_EQ(message.get_message()->message_as_GAME_SCORE_UPDATED()->score(),
-              wire_samples::SCORE);
+    EXPECT_EQ(message.get_message()->message_as_GAME_SCORE_UPDATED()->score(), wire_samples::SCORE);
 }
 
 TEST_F(IncomingMessageTest, EmptyDatagramAllocatesNothingAndNeverVerifies) {
@@ -74,8 +71,7 @@ TEST_F(IncomingMessageTest, CopyOfAVerifiedMessageIsVerifiedInItsOwnBytes) {
     EXPECT_EQ(copy.get_player_id(), 11);
     ASSERT_NE(copy.get_message(), nullptr);
     EXPECT_NE(copy.get_message(), original.get_message());
-    EXPECT_EQ(copy.get_message()->message_as_HEARTBEAT()->timestamp_ms(),
-              wire_samples::TIMESTAMP_MS);
+    EXPECT_EQ(copy.get_message()->message_as_HEARTBEAT()->timestamp_ms(), wire_samples::TIMESTAMP_MS);
 }
 
 TEST_F(IncomingMessageTest, CopyOfAnUnverifiedMessageIsUnverified) {

@@ -26,9 +26,7 @@ TEST(IncomingMessageQueue, TwoProducersKeepTheirOwnOrder) {
     const auto produce = [&queue](std::int64_t player_id) {
         for (std::int64_t sequence = 1; sequence <= MESSAGES_PER_PRODUCER; ++sequence) {
             const wire_samples::Bytes bytes = heartbeat_order::numbered_heartbeat(player_id, sequence);
-            queue.emplace(player_id, 0,
-                          std::string_view(reinterpret_cast<const char *>(bytes.data()),
-                                           bytes.size()));
+            queue.emplace(player_id, 0, std::string_view(reinterpret_cast<const char *>(bytes.data()), bytes.size()));
         }
     };
 

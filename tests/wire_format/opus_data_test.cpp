@@ -42,8 +42,7 @@ TEST_P(OpusDataSize, StoresTheSizeAndAcceptsOnlyPositiveOnes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EncoderResults, OpusDataSize,
-                         testing::Values(SizeCase{0, false}, SizeCase{-3, false},
-                                         SizeCase{1, true}, SizeCase{57, true},
+                         testing::Values(SizeCase{0, false}, SizeCase{-3, false}, SizeCase{1, true}, SizeCase{57, true},
                                          SizeCase{3828, true}));
 
 TEST(OpusData, MoveHandsOverTheBufferWithoutCopying) {

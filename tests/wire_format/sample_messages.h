@@ -52,10 +52,9 @@ inline constexpr float Y_ROTATION = 0.75F;
 
 // Root table holding tag and value, written as the library writes it: tag first, value only
 // when non-zero, finished with no identifier and no size prefix.
-[[nodiscard]] Bytes finish_sync_message(flatbuffers::FlatBufferBuilder &builder,
-                                        flatsync::SYNC_MESSAGE_TYPE tag,
+[[nodiscard]] Bytes finish_sync_message(flatbuffers::FlatBufferBuilder &builder, flatsync::SYNC_MESSAGE_TYPE tag,
                                         flatbuffers::Offset<void> value);
-[[nodiscard]] Bytes finish_game_message(flatbuffers::FlatBufferBuilder &builder,
-                                        std::uint8_t tag, flatbuffers::Offset<void> value);
+[[nodiscard]] Bytes finish_game_message(flatbuffers::FlatBufferBuilder &builder, std::uint8_t tag,
+                                        flatbuffers::Offset<void> value);
 
 } // namespace wire_samples

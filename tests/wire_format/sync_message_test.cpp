@@ -44,8 +44,7 @@ TEST(SyncMessageBytes, ConnectionStatusIsTheDocumentedTwentyFourByteStruct) {
     };
     flatbuffers::FlatBufferBuilder builder;
     const auto status = builder.CreateStruct(IceConnectionStatusRequest(7, true, 9)).Union();
-    const Bytes bytes =
-        finish_sync_message(builder, SYNC_MESSAGE_TYPE_REQUEST_ICE_CONNECTION_STATUS, status);
+    const Bytes bytes = finish_sync_message(builder, SYNC_MESSAGE_TYPE_REQUEST_ICE_CONNECTION_STATUS, status);
 
     ASSERT_TRUE(accepted(bytes));
     const auto *written = root(bytes).message_as_REQUEST_ICE_CONNECTION_STATUS();
@@ -60,18 +59,15 @@ TEST(SyncMessageDefaults, JoinRequestsWriteTheFlagOnlyToCreateARoomAndAlwaysTheK
     flatbuffers::FlatBufferBuilder builder;
     const auto empty_key = builder.CreateString("");
     const auto create = CreateJoinGameRoomRequest(builder, true, empty_key).Union();
-    const Bytes create_bytes = finish_sync_message(builder, SYNC_MESSAGE_TYPE_REQUEST_JOIN_ROOM,
-                                                   create);
+    const Bytes create_bytes = finish_sync_message(builder, SYNC_MESSAGE_TYPE_REQUEST_JOIN_ROOM, create);
     builder.Clear();
     const auto key = builder.CreateString(ROOM_KEY.data(), ROOM_KEY.size());
     const auto join = CreateJoinGameRoomRequest(builder, false, key).Union();
-    const Bytes join_bytes = finish_sync_message(builder, SYNC_MESSAGE_TYPE_REQUEST_JOIN_ROOM,
-                                                 join);
+    const Bytes join_bytes = finish_sync_message(builder, SYNC_MESSAGE_TYPE_REQUEST_JOIN_ROOM, join);
 
     ASSERT_TRUE(accepted(create_bytes));
     const auto &create_request = *root(create_bytes).message_as_REQUEST_JOIN_ROOM();
-    EXPECT_TRUE(buffer_surgery::has_field(create_request,
-                                          JoinGameRoomRequest::VT_CREATE_NEW_ROOM));
+    EXPECT_TRUE(buffer_surgery::has_field(create_request, JoinGameRoomRequest::VT_CREATE_NEW_ROOM));
     EXPECT_TRUE(create_request.create_new_room());
     ASSERT_NE(create_request.game_room_key(), nullptr);
     EXPECT_EQ(create_request.game_room_key()->size(), 0U);
@@ -87,15 +83,12 @@ TEST(SyncMessageDefaults, KickRequestCarriesNoChangeFieldAndReadsBackAsKick) {
     flatbuffers::FlatBufferBuilder builder;
     const auto name = builder.CreateString(OTHER_USERNAME.data(), OTHER_USERNAME.size());
     const auto player = CreateLobbyPlayer(builder, OTHER_PLAYER_ID, name, LEVEL, false, 0, false);
-    const auto kick =
-        CreateGameRoomPlayerStateChangeRequest(builder, player, GameRoomPlayerRequestChange_Kick);
-    const Bytes bytes = finish_sync_message(
-        builder, SYNC_MESSAGE_TYPE_REQUEST_GAME_ROOM_PLAYER_CHANGE, kick.Union());
+    const auto kick = CreateGameRoomPlayerStateChangeRequest(builder, player, GameRoomPlayerRequestChange_Kick);
+    const Bytes bytes = finish_sync_message(builder, SYNC_MESSAGE_TYPE_REQUEST_GAME_ROOM_PLAYER_CHANGE, kick.Union());
 
     ASSERT_TRUE(accepted(bytes));
     const auto &request = *root(bytes).message_as_REQUEST_GAME_ROOM_PLAYER_CHANGE();
-    EXPECT_FALSE(
-        buffer_surgery::has_field(request, GameRoomPlayerStateChangeRequest::VT_CHANGE));
+    EXPECT_FALSE(buffer_surgery::has_field(request, GameRoomPlayerStateChangeRequest::VT_CHANGE));
     EXPECT_EQ(request.change(), GameRoomPlayerRequestChange_Kick);
     const LobbyPlayer &target = *request.player();
     EXPECT_FALSE(buffer_surgery::has_field(target, LobbyPlayer::VT_IS_LOBBY_OWNER));
@@ -108,8 +101,7 @@ TEST(SyncMessageDefaults, FailedGatheringReportWritesAnEmptyDescription) {
     const auto sdp = builder.CreateString("");
     const auto stream = CreateIceStream(builder, OTHER_PLAYER_ID, sdp);
     const auto report = CreateIceSdpRequest(builder, false, stream, ICE_REQUEST_ID).Union();
-    const Bytes bytes = finish_sync_message(builder, SYNC_MESSAGE_TYPE_REQUEST_ICE_SDP_STRING,
-                                            report);
+    const Bytes bytes = finish_sync_message(builder, SYNC_MESSAGE_TYPE_REQUEST_ICE_SDP_STRING, report);
 
     ASSERT_TRUE(accepted(bytes));
     const auto &request = *root(bytes).message_as_REQUEST_ICE_SDP_STRING();
@@ -120,8 +112,7 @@ TEST(SyncMessageDefaults, FailedGatheringReportWritesAnEmptyDescription) {
 
 // --- One round trip per union tag --------------------------------------------------------
 
-void expect_lobby_player(const LobbyPlayer *player, std::int64_t player_id,
-                         std::string_view username) {
+void expect_lobby_player(const LobbyPlayer *player, std::int64_t player_id, std::string_view username) {
     ASSERT_NE(player, nullptr);
     EXPECT_EQ(player->player_id(), player_id);
     EXPECT_EQ(text(player->username()), username);
@@ -131,8 +122,7 @@ void expect_lobby_player(const LobbyPlayer *player, std::int64_t player_id,
     EXPECT_TRUE(player->is_ready());
 }
 
-void expect_game_player(const GamePlayer *player, std::int64_t player_id,
-                        std::string_view username) {
+void expect_game_player(const GamePlayer *player, std::int64_t player_id, std::string_view username) {
     ASSERT_NE(player, nullptr);
     EXPECT_EQ(player->player_id(), player_id);
     EXPECT_EQ(text(player->username()), username);
@@ -243,8 +233,7 @@ const SyncRoundTrip SYNC_ROUND_TRIPS[] = {
          expect_lobby_player(request->player(), OTHER_PLAYER_ID, OTHER_USERNAME);
          EXPECT_EQ(request->change(), GameRoomPlayerRequestChange_Character);
      }},
-    {"GameRoomPlayerStateChangedResponse",
-     SYNC_MESSAGE_TYPE_RESPONSE_GAME_ROOM_PLAYER_STATE_CHANGED,
+    {"GameRoomPlayerStateChangedResponse", SYNC_MESSAGE_TYPE_RESPONSE_GAME_ROOM_PLAYER_STATE_CHANGED,
      [](const SyncMessage &message) {
          const auto *response = message.message_as_RESPONSE_GAME_ROOM_PLAYER_STATE_CHANGED();
          expect_lobby_player(response->player(), OTHER_PLAYER_ID, OTHER_USERNAME);
@@ -279,13 +268,9 @@ const SyncRoundTrip SYNC_ROUND_TRIPS[] = {
          EXPECT_EQ(response->difficulty(), DIFFICULTY);
      }},
     {"GameOverRequest", SYNC_MESSAGE_TYPE_REQUEST_GAME_OVER,
-     [](const SyncMessage &message) {
-         EXPECT_EQ(message.message_as_REQUEST_GAME_OVER()->score(), SCORE);
-     }},
+     [](const SyncMessage &message) { EXPECT_EQ(message.message_as_REQUEST_GAME_OVER()->score(), SCORE); }},
     {"GameOverResponse", SYNC_MESSAGE_TYPE_RESPONSE_GAME_OVER,
-     [](const SyncMessage &message) {
-         EXPECT_EQ(message.message_as_RESPONSE_GAME_OVER()->score(), SCORE);
-     }},
+     [](const SyncMessage &message) { EXPECT_EQ(message.message_as_RESPONSE_GAME_OVER()->score(), SCORE); }},
     {"PlayAgainRequest", SYNC_MESSAGE_TYPE_REQUEST_PLAY_AGAIN, expect_nothing},
     {"ResponseError", SYNC_MESSAGE_TYPE_RESPONSE_ERROR,
      [](const SyncMessage &message) {
@@ -376,10 +361,7 @@ const CraftedSyncBuffer CRAFTED_SYNC_BUFFERS[] = {
      },
      false},
     {"TwelveByteRootWithoutFields",
-     [] {
-         return Bytes{0x08, 0x00, 0x00, 0x00, 0x04, 0x00, 0x04, 0x00, 0x04, 0x00, 0x00, 0x00};
-     },
-     true},
+     [] { return Bytes{0x08, 0x00, 0x00, 0x00, 0x04, 0x00, 0x04, 0x00, 0x04, 0x00, 0x00, 0x00}; }, true},
     {"RootOffsetZero",
      [] {
          Bytes bytes = welcome_message();
@@ -388,18 +370,13 @@ const CraftedSyncBuffer CRAFTED_SYNC_BUFFERS[] = {
      },
      false},
     {"AuthenticateResponseWithoutValue",
-     [] { return sync_message_without_value(SYNC_MESSAGE_TYPE_RESPONSE_AUTHENTICATE_PLAYER); },
-     false},
+     [] { return sync_message_without_value(SYNC_MESSAGE_TYPE_RESPONSE_AUTHENTICATE_PLAYER); }, false},
     {"ConnectionStatusWithoutValue",
-     [] { return sync_message_without_value(SYNC_MESSAGE_TYPE_REQUEST_ICE_CONNECTION_STATUS); },
-     false},
+     [] { return sync_message_without_value(SYNC_MESSAGE_TYPE_REQUEST_ICE_CONNECTION_STATUS); }, false},
     {"DifficultyChangedWithoutValue",
-     [] { return sync_message_without_value(SYNC_MESSAGE_TYPE_RESPONSE_DIFFICULTY_CHANGED); },
-     false},
-    {"ConnectionStatusAlignedToEight", [] { return connection_status_with_struct_shifted_by(8); },
-     true},
-    {"ConnectionStatusMisaligned", [] { return connection_status_with_struct_shifted_by(4); },
-     false},
+     [] { return sync_message_without_value(SYNC_MESSAGE_TYPE_RESPONSE_DIFFICULTY_CHANGED); }, false},
+    {"ConnectionStatusAlignedToEight", [] { return connection_status_with_struct_shifted_by(8); }, true},
+    {"ConnectionStatusMisaligned", [] { return connection_status_with_struct_shifted_by(4); }, false},
     {"ConnectionStatusEndingPastTheBuffer",
      [] {
          Bytes bytes = build_sync_message(SYNC_MESSAGE_TYPE_REQUEST_ICE_CONNECTION_STATUS);
@@ -407,21 +384,20 @@ const CraftedSyncBuffer CRAFTED_SYNC_BUFFERS[] = {
          return bytes;
      },
      false},
-    {"SnapshotWithoutValue",
-     [] { return sync_message_without_value(SYNC_MESSAGE_TYPE_RESPONSE_GAME_ROOM_SNAPSHOT); },
+    {"SnapshotWithoutValue", [] { return sync_message_without_value(SYNC_MESSAGE_TYPE_RESPONSE_GAME_ROOM_SNAPSHOT); },
      true},
-    {"LeaveRequestCarryingExtraFields",
-     [] { return chat_table_under_tag(SYNC_MESSAGE_TYPE_REQUEST_LEAVE_ROOM); }, true},
+    {"LeaveRequestCarryingExtraFields", [] { return chat_table_under_tag(SYNC_MESSAGE_TYPE_REQUEST_LEAVE_ROOM); },
+     true},
     {"TagTwentyFiveWithValue", [] { return chat_table_under_tag(25); }, true},
     {"TagTwoHundredWithValue", [] { return chat_table_under_tag(200); }, true},
     {"StateChangedWithUnknownState",
      [] {
          flatbuffers::FlatBufferBuilder builder;
          const auto player = CreateLobbyPlayer(builder, PLAYER_ID);
-         const auto changed = CreateGameRoomPlayerStateChangedResponse(
-             builder, player, static_cast<GameRoomPlayerState>(57));
-         return finish_sync_message(
-             builder, SYNC_MESSAGE_TYPE_RESPONSE_GAME_ROOM_PLAYER_STATE_CHANGED, changed.Union());
+         const auto changed =
+             CreateGameRoomPlayerStateChangedResponse(builder, player, static_cast<GameRoomPlayerState>(57));
+         return finish_sync_message(builder, SYNC_MESSAGE_TYPE_RESPONSE_GAME_ROOM_PLAYER_STATE_CHANGED,
+                                    changed.Union());
      },
      true},
     {"StringWithoutTerminator",
@@ -435,8 +411,7 @@ const CraftedSyncBuffer CRAFTED_SYNC_BUFFERS[] = {
     {"StringLongerThanTheBuffer",
      [] {
          Bytes bytes = welcome_message();
-         buffer_surgery::write_u32(bytes, version_length_position(bytes),
-                                   static_cast<std::uint32_t>(bytes.size()));
+         buffer_surgery::write_u32(bytes, version_length_position(bytes), static_cast<std::uint32_t>(bytes.size()));
          return bytes;
      },
      false},
@@ -470,9 +445,7 @@ const CraftedSyncBuffer CRAFTED_SYNC_BUFFERS[] = {
          Bytes bytes = build_sync_message(SYNC_MESSAGE_TYPE_RESPONSE_CREATE_ICE_STREAMS);
          const auto &response = *root(bytes).message_as_RESPONSE_CREATE_ICE_STREAMS();
          buffer_surgery::move_vector_elements_off_eight(
-             bytes,
-             buffer_surgery::field_position(bytes, response,
-                                            CreateICEStreamsResponse::VT_PLAYER_IDS),
+             bytes, buffer_surgery::field_position(bytes, response, CreateICEStreamsResponse::VT_PLAYER_IDS),
              sizeof(std::int64_t));
          return bytes;
      },
@@ -480,8 +453,7 @@ const CraftedSyncBuffer CRAFTED_SYNC_BUFFERS[] = {
     {"PlayerInSnapshotWithBrokenName",
      [] {
          Bytes bytes = build_sync_message(SYNC_MESSAGE_TYPE_RESPONSE_GAME_ROOM_SNAPSHOT);
-         const auto *name =
-             root(bytes).message_as_RESPONSE_GAME_ROOM_SNAPSHOT()->players()->Get(1)->username();
+         const auto *name = root(bytes).message_as_RESPONSE_GAME_ROOM_SNAPSHOT()->players()->Get(1)->username();
          const std::size_t length = buffer_surgery::position_of(bytes, name);
          bytes[length + 4 + name->size()] = 'x';
          return bytes;
@@ -505,10 +477,10 @@ INSTANTIATE_TEST_SUITE_P(Table, CraftedSyncMessage, testing::ValuesIn(CRAFTED_SY
 TEST(CraftedSyncMessage, UnknownStateReadsBackAsItsRawValue) {
     flatbuffers::FlatBufferBuilder builder;
     const auto player = CreateLobbyPlayer(builder, PLAYER_ID);
-    const auto changed = CreateGameRoomPlayerStateChangedResponse(
-        builder, player, static_cast<GameRoomPlayerState>(57));
-    const Bytes bytes = finish_sync_message(
-        builder, SYNC_MESSAGE_TYPE_RESPONSE_GAME_ROOM_PLAYER_STATE_CHANGED, changed.Union());
+    const auto changed =
+        CreateGameRoomPlayerStateChangedResponse(builder, player, static_cast<GameRoomPlayerState>(57));
+    const Bytes bytes =
+        finish_sync_message(builder, SYNC_MESSAGE_TYPE_RESPONSE_GAME_ROOM_PLAYER_STATE_CHANGED, changed.Union());
 
     ASSERT_TRUE(accepted(bytes));
     EXPECT_EQ(root(bytes).message_as_RESPONSE_GAME_ROOM_PLAYER_STATE_CHANGED()->state(), 57);

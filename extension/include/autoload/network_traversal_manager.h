@@ -68,8 +68,7 @@ protected:
 private:
     // The lock the transport runs its callbacks under.
     [[nodiscard]] std::unique_lock<std::mutex> lock_callbacks() const;
-    template <typename Callback>
-    void replace_callback(Callback &slot, Callback replacement);
+    template <typename Callback> void replace_callback(Callback &slot, Callback replacement);
 
     // Main thread only.
     std::unordered_map<std::int64_t, std::int64_t> ice_request_ids;

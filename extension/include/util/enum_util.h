@@ -12,8 +12,7 @@
 
 // Values whose enumerator names EnumUtil knows. Specialise for an enumeration with values
 // outside the default window; every value in the window costs one template instance.
-template <typename E>
-struct EnumRange {
+template <typename E> struct EnumRange {
     static constexpr std::int64_t min = -128;
     static constexpr std::int64_t max = 256;
 };
@@ -23,8 +22,7 @@ namespace enum_util_detail {
 // The compiler spells the value inside its function signature: the enumerator's (qualified)
 // name when it has one, otherwise a cast such as "(Error)49".
 // A plain pointer as result keeps GCC from appending a typedef to the signature.
-template <typename E, E V>
-constexpr const char *signature() noexcept {
+template <typename E, E V> constexpr const char *signature() noexcept {
     return __PRETTY_FUNCTION__;
 }
 
@@ -56,8 +54,7 @@ constexpr std::string_view enumerator_name(std::string_view signature) noexcept 
     return value;
 }
 
-template <typename E, E V>
-constexpr std::size_t name_length = enumerator_name(signature<E, V>()).size();
+template <typename E, E V> constexpr std::size_t name_length = enumerator_name(signature<E, V>()).size();
 
 // The name is copied out of the signature so that only the short names end up in the binary.
 template <typename E, E V>
@@ -68,8 +65,7 @@ constexpr auto name_storage = [] {
     return storage;
 }();
 
-template <typename E>
-struct Window {
+template <typename E> struct Window {
     using Underlying = std::underlying_type_t<E>;
     // Clamped to the underlying type, so that every value in the window converts exactly.
     static constexpr std::int64_t min =
@@ -81,8 +77,7 @@ struct Window {
     static constexpr std::size_t size = static_cast<std::size_t>(max - min + 1);
 };
 
-template <typename E, std::size_t... Offsets>
-constexpr auto make_names(std::index_sequence<Offsets...>) noexcept {
+template <typename E, std::size_t... Offsets> constexpr auto make_names(std::index_sequence<Offsets...>) noexcept {
     constexpr std::int64_t min = Window<E>::min;
     using Underlying = std::underlying_type_t<E>;
     return std::array<std::string_view, sizeof...(Offsets)>{std::string_view{
@@ -90,10 +85,9 @@ constexpr auto make_names(std::index_sequence<Offsets...>) noexcept {
         name_length<E, static_cast<E>(static_cast<Underlying>(min + static_cast<std::int64_t>(Offsets)))>}...};
 }
 
-template <typename E>
-constexpr auto names = make_names<E>(std::make_index_sequence<Window<E>::size>{});
+template <typename E> constexpr auto names = make_names<E>(std::make_index_sequence<Window<E>::size>{});
 
-}  // namespace enum_util_detail
+} // namespace enum_util_detail
 
 // Enumerator names for log lines, worked out at compile time.
 class EnumUtil {
@@ -101,7 +95,7 @@ public:
     // The enumerator's name as declared (without its scope), empty when the value has none
     // or lies outside EnumRange<E>.
     template <typename E>
-        requires std::is_enum_v<E>
+    requires std::is_enum_v<E>
     static std::string to_string(E value) {
         using Window = enum_util_detail::Window<E>;
         // Promoted, so that char and bool underlying types compare as numbers too.

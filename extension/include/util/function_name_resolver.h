@@ -10,8 +10,7 @@ namespace function_name_resolver_detail {
 // GCC "... [with T = HomeScreen; auto Method = &HomeScreen::on_play_clicked]",
 // clang "... [T = HomeScreen, Method = &HomeScreen::on_play_clicked]".
 // A plain pointer as result keeps GCC from appending a typedef to the signature.
-template <typename T, auto Method>
-constexpr const char *signature() noexcept {
+template <typename T, auto Method> constexpr const char *signature() noexcept {
     return __PRETTY_FUNCTION__;
 }
 
@@ -75,8 +74,7 @@ constexpr std::size_t compose(Parts parts, char *out) noexcept {
     return length;
 }
 
-template <typename T, auto Method>
-constexpr std::size_t name_length = compose(split(signature<T, Method>()), nullptr);
+template <typename T, auto Method> constexpr std::size_t name_length = compose(split(signature<T, Method>()), nullptr);
 
 template <typename T, auto Method>
 constexpr auto name = [] {
@@ -85,14 +83,13 @@ constexpr auto name = [] {
     return storage;
 }();
 
-}  // namespace function_name_resolver_detail
+} // namespace function_name_resolver_detail
 
 // The name under which a member function is bound to the engine. Registration, connections
 // and deferred calls all take the name from here, so they always agree.
 class FunctionNameResolver {
 public:
-    template <typename T, auto Method>
-    static constexpr const char *resolve() noexcept {
+    template <typename T, auto Method> static constexpr const char *resolve() noexcept {
         return function_name_resolver_detail::name<T, Method>.data();
     }
 };

@@ -17,15 +17,14 @@ public:
     static bool emit_signal(godot::Object *object, const char *signal, const Args &...args) {
         const godot::Error error = object->emit_signal(godot::StringName(signal), args...);
         if (error != godot::OK) {
-            SPDLOG_ERROR("Object {} failed to emit signal {}. Reason: {}",
-                         GDStringUtil::to_string(object->get_class()), signal, EnumUtil::to_string(error));
+            SPDLOG_ERROR("Object {} failed to emit signal {}. Reason: {}", GDStringUtil::to_string(object->get_class()),
+                         signal, EnumUtil::to_string(error));
             return false;
         }
         return true;
     }
 
-    static bool connect(godot::Object *source, const char *signal, const godot::Callable &target,
-                        std::uint32_t flags);
+    static bool connect(godot::Object *source, const char *signal, const godot::Callable &target, std::uint32_t flags);
 
     static bool is_editor_mode();
 };

@@ -2,8 +2,7 @@
 
 using namespace godot;
 
-void GameLifeCycleManager::_bind_methods() {
-}
+void GameLifeCycleManager::_bind_methods() {}
 
 void GameLifeCycleManager::_ready() {
     set_process(false);
@@ -11,14 +10,10 @@ void GameLifeCycleManager::_ready() {
     set_process_input(false);
 }
 
-void GameLifeCycleManager::_enter_tree() {
-}
+void GameLifeCycleManager::_enter_tree() {}
 
-void GameLifeCycleManager::_exit_tree() {
-}
+void GameLifeCycleManager::_exit_tree() {}
 
-void GameLifeCycleManager::_process(double) {
-}
+void GameLifeCycleManager::_process(double) {}
 
-void GameLifeCycleManager::_physics_process(double) {
-}
+void GameLifeCycleManager::_physics_process(double) {}

@@ -48,12 +48,12 @@ GameSessionData *GameSessionData::set_reason_for_game_finishing(REASON_FINISHED 
 
 std::string_view GameSessionData::get_reason_for_game_finishing_str() const {
     switch (reason_for_game_finishing) {
-    case CONNECTION_LOST:
-        return "Internet connection lost";
-    case HOST_DISCONNECTED:
-        return "The game host disconnected";
-    case TIME_OVER:
-        return "Time over";
+        case CONNECTION_LOST:
+            return "Internet connection lost";
+        case HOST_DISCONNECTED:
+            return "The game host disconnected";
+        case TIME_OVER:
+            return "Time over";
     }
     return "Unknown";
 }

@@ -20,8 +20,7 @@ using namespace godot;
 
 namespace {
 
-template <auto Method>
-const char *bound_name() {
+template <auto Method> const char *bound_name() {
     return FunctionNameResolver::resolve<GameSyncCoordinator, Method>();
 }
 
@@ -41,8 +40,7 @@ void GameSyncCoordinator::_bind_methods() {
 }
 
 GameSyncCoordinator::GameSyncCoordinator()
-    : builder(INITIAL_BUILDER_SIZE),
-      outgoing_semaphore(SemaphoreFactory::create_semaphore(0)),
+    : builder(INITIAL_BUILDER_SIZE), outgoing_semaphore(SemaphoreFactory::create_semaphore(0)),
       incoming_semaphore(SemaphoreFactory::create_semaphore(0)) {}
 
 GameSyncCoordinator::~GameSyncCoordinator() {
@@ -90,11 +88,9 @@ void GameSyncCoordinator::_exit_tree() {
     stop_worker_threads();
 }
 
-void GameSyncCoordinator::_process(double) {
-}
+void GameSyncCoordinator::_process(double) {}
 
-void GameSyncCoordinator::_physics_process(double) {
-}
+void GameSyncCoordinator::_physics_process(double) {}
 
 GameSyncCoordinator *GameSyncCoordinator::start_multiplayer_services() {
     // A timer the scene already started keeps the scene's period.

@@ -17,14 +17,10 @@ void GlobalSignalCarrier::_ready() {
     set_process_internal(false);
 }
 
-void GlobalSignalCarrier::_enter_tree() {
-}
+void GlobalSignalCarrier::_enter_tree() {}
 
-void GlobalSignalCarrier::_exit_tree() {
-}
+void GlobalSignalCarrier::_exit_tree() {}
 
-void GlobalSignalCarrier::_process(double) {
-}
+void GlobalSignalCarrier::_process(double) {}
 
-void GlobalSignalCarrier::_physics_process(double) {
-}
+void GlobalSignalCarrier::_physics_process(double) {}

@@ -7,15 +7,14 @@
 using namespace godot;
 
 NetworkTraversalManager::NetworkTraversalManager()
-    : ice_manager(std::make_unique<JuiceManager>(gathering_complete_callback, state_changed_callback,
-                                                 ice_message_callback)) {}
+    : ice_manager(
+          std::make_unique<JuiceManager>(gathering_complete_callback, state_changed_callback, ice_message_callback)) {}
 
 NetworkTraversalManager::~NetworkTraversalManager() {
     ice_manager.reset();
 }
 
-void NetworkTraversalManager::_bind_methods() {
-}
+void NetworkTraversalManager::_bind_methods() {}
 
 void NetworkTraversalManager::_ready() {
     set_process(false);
@@ -31,11 +30,9 @@ void NetworkTraversalManager::_exit_tree() {
     ice_manager->static_close();
 }
 
-void NetworkTraversalManager::_process(double) {
-}
+void NetworkTraversalManager::_process(double) {}
 
-void NetworkTraversalManager::_physics_process(double) {
-}
+void NetworkTraversalManager::_physics_process(double) {}
 
 bool NetworkTraversalManager::create_stream(const ICEOptions &options) {
     // The lobby compares every report with this id, also for a stream that failed to start.
@@ -78,8 +75,7 @@ std::unique_lock<std::mutex> NetworkTraversalManager::lock_callbacks() const {
     return std::unique_lock(static_cast<const JuiceManager &>(*ice_manager).get_agents_mutex());
 }
 
-template <typename Callback>
-void NetworkTraversalManager::replace_callback(Callback &slot, Callback replacement) {
+template <typename Callback> void NetworkTraversalManager::replace_callback(Callback &slot, Callback replacement) {
     {
         const std::unique_lock lock = lock_callbacks();
         slot.swap(replacement);
@@ -87,8 +83,8 @@ void NetworkTraversalManager::replace_callback(Callback &slot, Callback replacem
     // The previous callback is released outside the lock, now that it cannot be running.
 }
 
-NetworkTraversalManager *NetworkTraversalManager::set_on_candidate_gathering_complete(
-    const ICEManager::CandidateGatheringCallback &callback) {
+NetworkTraversalManager *
+NetworkTraversalManager::set_on_candidate_gathering_complete(const ICEManager::CandidateGatheringCallback &callback) {
     replace_callback(gathering_complete_callback, callback);
     return this;
 }

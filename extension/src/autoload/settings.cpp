@@ -25,7 +25,7 @@ constexpr bool DEFAULT_ENABLED = false;
 constexpr std::int32_t DEFAULT_DEVICE_INDEX = 0;
 constexpr double DEFAULT_GAIN = 1.0;
 
-}  // namespace
+} // namespace
 
 void Settings::_bind_methods() {}
 
@@ -141,7 +141,8 @@ Settings::Device Settings::get_device(const char *index_key, const char *name_ke
     return {index, GDStringUtil::to_string(device_name)};
 }
 
-void Settings::set_device(const char *index_key, const char *name_key, std::int32_t index, const std::string &device_name) {
+void Settings::set_device(const char *index_key, const char *name_key, std::int32_t index,
+                          const std::string &device_name) {
     set_value(index_key, index);
     set_value(name_key, GDStringUtil::to_string(device_name));
 }

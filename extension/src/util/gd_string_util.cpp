@@ -7,8 +7,7 @@ using namespace godot;
 
 namespace {
 
-template <typename Integer>
-Integer parse_integer(const String &text, const char *type_name) {
+template <typename Integer> Integer parse_integer(const String &text, const char *type_name) {
     const std::string utf8 = GDStringUtil::to_string(text);
     try {
         return boost::lexical_cast<Integer>(utf8);

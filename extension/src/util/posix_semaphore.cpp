@@ -12,7 +12,7 @@ std::string last_error() {
     return std::generic_category().message(errno);
 }
 
-}  // namespace
+} // namespace
 
 PosixSemaphore::PosixSemaphore(std::int32_t initial_count) {
     // A negative count is out of sem_init's range; start such a semaphore closed instead.

@@ -16,8 +16,7 @@ std::uint32_t clock_seed() {
 
 // Boost's distributions assert on reversed bounds, and an empty real interval would be
 // redrawn forever: such a draw gives min and takes nothing from the generator.
-template <typename Number>
-bool integer_bounds_valid(Number min, Number max) {
+template <typename Number> bool integer_bounds_valid(Number min, Number max) {
     if (min <= max) {
         return true;
     }
@@ -25,8 +24,7 @@ bool integer_bounds_valid(Number min, Number max) {
     return false;
 }
 
-template <typename Real>
-bool real_bounds_valid(Real min, Real max) {
+template <typename Real> bool real_bounds_valid(Real min, Real max) {
     if (min < max) {
         return true;
     }
@@ -34,7 +32,7 @@ bool real_bounds_valid(Real min, Real max) {
     return false;
 }
 
-}  // namespace
+} // namespace
 
 RandomUtil &RandomUtil::get_instance() {
     static RandomUtil instance;

@@ -107,16 +107,16 @@ std::vector<std::int16_t> AudioProcessManager::cut_frame() {
 
 void AudioProcessManager::route_captured_frame(std::vector<std::int16_t> &&frame) {
     switch (audio_process_mode.load()) {
-    case RECORD_LOCAL:
-    case PLAYBACK_LOCAL:
-        loop_back(std::move(frame));
-        break;
-    case NETWORK:
-        encode_and_send(frame);
-        break;
-    case IDLE:
-    default:
-        break;
+        case RECORD_LOCAL:
+        case PLAYBACK_LOCAL:
+            loop_back(std::move(frame));
+            break;
+        case NETWORK:
+            encode_and_send(frame);
+            break;
+        case IDLE:
+        default:
+            break;
     }
 }
 
@@ -154,8 +154,8 @@ AudioProcessManager &AudioProcessManager::play_network(std::int64_t player_id, c
     // With a frame size of one frame, a packet of more than 20 ms fails instead of
     // overrunning the frame, so the decoder can write straight into it.
     PlayerVoice::PcmFrame frame(FRAME_SAMPLES);
-    const int decoded = opus_decode(decoder, data, static_cast<opus_int32>(size), frame.data(),
-                                    static_cast<int>(FRAME_SAMPLES), 0);
+    const int decoded =
+        opus_decode(decoder, data, static_cast<opus_int32>(size), frame.data(), static_cast<int>(FRAME_SAMPLES), 0);
     if (decoded < 0) {
         SPDLOG_WARN("Failed to decode Opus data of length {}. Error: {}", size, opus_strerror(decoded));
         return *this;

@@ -23,8 +23,7 @@ void OpusData::ScalableFree::operator()(std::uint8_t *bytes) const {
 
 OpusData::OpusData() : buffer(allocate_packet_buffer()) {}
 
-OpusData::OpusData(OpusData &&other) noexcept
-    : buffer(std::move(other.buffer)), size(std::exchange(other.size, 0)) {}
+OpusData::OpusData(OpusData &&other) noexcept : buffer(std::move(other.buffer)), size(std::exchange(other.size, 0)) {}
 
 OpusData &OpusData::operator=(OpusData &&other) noexcept {
     if (this != &other) {

@@ -10,8 +10,7 @@ constexpr float LEVEL_DECAY_PER_BLOCK = 0.005F;
 
 OpusDecoder *create_decoder() {
     int error = OPUS_OK;
-    OpusDecoder *decoder =
-        opus_decoder_create(AudioProcessManager::SAMPLE_RATE, AudioProcessManager::CHANNELS, &error);
+    OpusDecoder *decoder = opus_decoder_create(AudioProcessManager::SAMPLE_RATE, AudioProcessManager::CHANNELS, &error);
     if (error != OPUS_OK || decoder == nullptr) {
         SPDLOG_ERROR("Failed to create Opus decoder. Error code: {} ({})", error, opus_strerror(error));
         opus_decoder_destroy(decoder);
@@ -26,8 +25,7 @@ void PlayerVoice::DecoderDeleter::operator()(OpusDecoder *opus_decoder) const {
     opus_decoder_destroy(opus_decoder);
 }
 
-PlayerVoice::PlayerVoice(double initial_volume_boost)
-    : volume_boost(initial_volume_boost), decoder(create_decoder()) {}
+PlayerVoice::PlayerVoice(double initial_volume_boost) : volume_boost(initial_volume_boost), decoder(create_decoder()) {}
 
 std::unique_lock<std::mutex> PlayerVoice::lock_pcm_frames() {
     return std::unique_lock{pcm_mutex};

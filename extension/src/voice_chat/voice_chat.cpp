@@ -12,8 +12,7 @@
 using namespace godot;
 
 // Log lines name the library's result codes from -100 to 0.
-template <>
-struct EnumRange<ma_result> {
+template <> struct EnumRange<ma_result> {
     static constexpr std::int64_t min = -100;
     static constexpr std::int64_t max = 0;
 };
@@ -24,10 +23,9 @@ std::string result_name(ma_result result) {
     return EnumUtil::to_string(result);
 }
 
-template <typename Infos>
-std::optional<VoiceChat::Device> first_default(const Infos &infos) {
-    const auto found = std::find_if(infos.begin(), infos.end(),
-                                    [](const ma_device_info &info) { return info.isDefault != MA_FALSE; });
+template <typename Infos> std::optional<VoiceChat::Device> first_default(const Infos &infos) {
+    const auto found =
+        std::find_if(infos.begin(), infos.end(), [](const ma_device_info &info) { return info.isDefault != MA_FALSE; });
     if (found == infos.end()) {
         return std::nullopt;
     }

@@ -1,8 +1,8 @@
 #include <godot_standin_harness/engine_fixture.hpp>
 
 #include <godot_cpp/classes/engine.hpp>
-#include <godot_cpp/standin/user_folder.hpp>
 #include <godot_cpp/core/error_macros.hpp>
+#include <godot_cpp/standin/user_folder.hpp>
 
 #include <algorithm>
 #include <atomic>
@@ -30,7 +30,7 @@ EngineFixture::~EngineFixture() {
 }
 
 std::filesystem::path EngineFixture::make_user_folder() {
-	static std::atomic<int> serial{0};
+	static std::atomic<int> serial{ 0 };
 	return std::filesystem::temp_directory_path() /
 			("godot-test-user-" + std::to_string(::getpid()) + "-" + std::to_string(serial++));
 }

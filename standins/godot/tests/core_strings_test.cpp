@@ -1,8 +1,8 @@
 #include <godot_cpp/classes/global_constants.hpp>
 #include <godot_cpp/standin/error_output.hpp>
+#include <godot_cpp/variant/node_path.hpp>
 #include <godot_cpp/variant/string.hpp>
 #include <godot_cpp/variant/string_name.hpp>
-#include <godot_cpp/variant/node_path.hpp>
 
 #include <gtest/gtest.h>
 
@@ -18,8 +18,15 @@ TEST(CoreErrorEnum, NamesAndValuesMatchTheEngine) {
 		int number;
 	};
 	const Row rows[] = {
-		{ OK, 0 }, { FAILED, 1 }, { ERR_UNAVAILABLE, 2 }, { ERR_FILE_NOT_FOUND, 7 }, { ERR_FILE_CANT_OPEN, 12 },
-		{ ERR_PARSE_ERROR, 43 }, { ERR_INVALID_PARAMETER, 31 }, { ERR_METHOD_NOT_FOUND, 37 }, { ERR_BUSY, 44 },
+		{ OK, 0 },
+		{ FAILED, 1 },
+		{ ERR_UNAVAILABLE, 2 },
+		{ ERR_FILE_NOT_FOUND, 7 },
+		{ ERR_FILE_CANT_OPEN, 12 },
+		{ ERR_PARSE_ERROR, 43 },
+		{ ERR_INVALID_PARAMETER, 31 },
+		{ ERR_METHOD_NOT_FOUND, 37 },
+		{ ERR_BUSY, 44 },
 		{ ERR_PRINTER_ON_FIRE, 48 },
 	};
 	for (const Row &row : rows) {
@@ -52,7 +59,9 @@ TEST(CoreString, CharPointerConstructorDecodesLatin1) {
 TEST(CoreString, InvalidUtf8IsReplacedWithOneEngineError) {
 	standin::EngineMessageCapture capture;
 	String text;
-	EXPECT_EQ(text.parse_utf8("a\xFF" "b"), ERR_INVALID_DATA);
+	EXPECT_EQ(text.parse_utf8("a\xFF"
+							  "b"),
+			ERR_INVALID_DATA);
 	EXPECT_EQ(text, String(U"a\uFFFDb"));
 	EXPECT_EQ(capture.error_count(), 1u);
 }
@@ -64,9 +73,19 @@ TEST(CoreString, IntegerParsingAndFormattingFollowTheEngine) {
 		bool valid_int;
 	};
 	const Row rows[] = {
-		{ "12", 12, true }, { "", 0, false }, { "-5", -5, true }, { "+7", 7, true }, { "007", 7, true },
-		{ "+", 0, false }, { "-", 0, false }, { "1.9", 1, false }, { "a1b2", 12, false }, { "1-2", 12, false },
-		{ " 3", 3, false }, { "--4", 4, false }, { "2", 2, true },
+		{ "12", 12, true },
+		{ "", 0, false },
+		{ "-5", -5, true },
+		{ "+7", 7, true },
+		{ "007", 7, true },
+		{ "+", 0, false },
+		{ "-", 0, false },
+		{ "1.9", 1, false },
+		{ "a1b2", 12, false },
+		{ "1-2", 12, false },
+		{ " 3", 3, false },
+		{ "--4", 4, false },
+		{ "2", 2, true },
 	};
 	for (const Row &row : rows) {
 		SCOPED_TRACE(row.text);

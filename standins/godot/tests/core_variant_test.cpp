@@ -18,12 +18,24 @@ TEST(CoreVariant, TypesOfHeldValues) {
 		Variant::Type type;
 	};
 	const Row rows[] = {
-		{ Variant(), Variant::NIL }, { true, Variant::BOOL }, { int32_t(3), Variant::INT }, { uint32_t(3), Variant::INT },
-		{ int64_t(3), Variant::INT }, { 2.5f, Variant::FLOAT }, { 2.5, Variant::FLOAT }, { "text", Variant::STRING },
-		{ StringName("n"), Variant::STRING_NAME }, { NodePath("a/b"), Variant::NODE_PATH }, { Vector2(1, 2), Variant::VECTOR2 },
-		{ Vector3(1, 2, 3), Variant::VECTOR3 }, { Rect2(0, 0, 1, 1), Variant::RECT2 }, { Color(255, 0, 0), Variant::COLOR },
-		{ Array(), Variant::ARRAY }, { PackedByteArray{ 1, 2 }, Variant::PACKED_BYTE_ARRAY },
-		{ PackedStringArray{ "a" }, Variant::PACKED_STRING_ARRAY }, { ERR_BUSY, Variant::INT },
+		{ Variant(), Variant::NIL },
+		{ true, Variant::BOOL },
+		{ int32_t(3), Variant::INT },
+		{ uint32_t(3), Variant::INT },
+		{ int64_t(3), Variant::INT },
+		{ 2.5f, Variant::FLOAT },
+		{ 2.5, Variant::FLOAT },
+		{ "text", Variant::STRING },
+		{ StringName("n"), Variant::STRING_NAME },
+		{ NodePath("a/b"), Variant::NODE_PATH },
+		{ Vector2(1, 2), Variant::VECTOR2 },
+		{ Vector3(1, 2, 3), Variant::VECTOR3 },
+		{ Rect2(0, 0, 1, 1), Variant::RECT2 },
+		{ Color(255, 0, 0), Variant::COLOR },
+		{ Array(), Variant::ARRAY },
+		{ PackedByteArray{ 1, 2 }, Variant::PACKED_BYTE_ARRAY },
+		{ PackedStringArray{ "a" }, Variant::PACKED_STRING_ARRAY },
+		{ ERR_BUSY, Variant::INT },
 	};
 	for (const Row &row : rows) {
 		EXPECT_EQ(row.value.get_type(), row.type) << Variant::get_type_name(row.type).utf8().get_data();
@@ -65,12 +77,20 @@ TEST(CoreVariant, CallArgumentRule) {
 		bool allowed;
 	};
 	const Row rows[] = {
-		{ Variant::INT, Variant::FLOAT, true }, { Variant::FLOAT, Variant::INT, true }, { Variant::BOOL, Variant::INT, true },
-		{ Variant::INT, Variant::BOOL, true }, { Variant::STRING, Variant::STRING_NAME, true },
-		{ Variant::NODE_PATH, Variant::STRING, true }, { Variant::NIL, Variant::OBJECT, true },
-		{ Variant::OBJECT, Variant::OBJECT, true }, { Variant::VECTOR3, Variant::VECTOR3, true },
-		{ Variant::STRING, Variant::INT, false }, { Variant::INT, Variant::STRING, false }, { Variant::NIL, Variant::INT, false },
-		{ Variant::VECTOR2, Variant::VECTOR3, false }, { Variant::INT, Variant::OBJECT, false },
+		{ Variant::INT, Variant::FLOAT, true },
+		{ Variant::FLOAT, Variant::INT, true },
+		{ Variant::BOOL, Variant::INT, true },
+		{ Variant::INT, Variant::BOOL, true },
+		{ Variant::STRING, Variant::STRING_NAME, true },
+		{ Variant::NODE_PATH, Variant::STRING, true },
+		{ Variant::NIL, Variant::OBJECT, true },
+		{ Variant::OBJECT, Variant::OBJECT, true },
+		{ Variant::VECTOR3, Variant::VECTOR3, true },
+		{ Variant::STRING, Variant::INT, false },
+		{ Variant::INT, Variant::STRING, false },
+		{ Variant::NIL, Variant::INT, false },
+		{ Variant::VECTOR2, Variant::VECTOR3, false },
+		{ Variant::INT, Variant::OBJECT, false },
 		{ Variant::ARRAY, Variant::PACKED_BYTE_ARRAY, false },
 	};
 	for (const Row &row : rows) {

@@ -67,8 +67,7 @@ TEST_P(DefaultUserFolder, FollowsTheEngineLayout) {
 	const EnvironmentVariable xdg("XDG_DATA_HOME", GetParam().xdg_data_home);
 	resources_test::TempProject project;
 	if (GetParam().project_name != nullptr) {
-		project.write("project.godot", std::string("config_version=5\n\n[application]\n\nconfig/name=\"") +
-						GetParam().project_name + "\"\n");
+		project.write("project.godot", std::string("config_version=5\n\n[application]\n\nconfig/name=\"") + GetParam().project_name + "\"\n");
 		ProjectFolder::set_current(project.path());
 	}
 

@@ -53,9 +53,7 @@ voice_chat={
 	ASSERT_TRUE(config.has_value());
 	EXPECT_EQ(config->name, "Quillmoor");
 	EXPECT_EQ(config->main_scene, "res://screens/home.tscn");
-	EXPECT_EQ(autoload_texts(*config), (std::vector<std::string>{ "SyncManager=res://autoload/sync_manager.tscn",
-												  "SignalCarrier=res://autoload/signal_carrier.tscn",
-												  "Settings=res://autoload/settings.tscn" }));
+	EXPECT_EQ(autoload_texts(*config), (std::vector<std::string>{ "SyncManager=res://autoload/sync_manager.tscn", "SignalCarrier=res://autoload/signal_carrier.tscn", "Settings=res://autoload/settings.tscn" }));
 	ASSERT_EQ(config->input_actions.size(), 2U);
 	EXPECT_EQ(config->input_actions[0].name, "ui_cancel");
 	EXPECT_DOUBLE_EQ(config->input_actions[0].deadzone, 0.2);
@@ -104,8 +102,14 @@ TEST(ExtensionFile, CompatibilityMinimumAgainstThisEngine) {
 		const char *minimum;
 		bool compatible;
 	} cases[] = {
-		{ "4.1", true }, { "4.4", true }, { "4.4.0", true }, { "4.4.1", false }, { "4.5", false }, { "5.0", false },
-		{ "4", false }, { "four", false },
+		{ "4.1", true },
+		{ "4.4", true },
+		{ "4.4.0", true },
+		{ "4.4.1", false },
+		{ "4.5", false },
+		{ "5.0", false },
+		{ "4", false },
+		{ "four", false },
 	};
 	for (const auto &[minimum, compatible] : cases) {
 		ExtensionConfig config;

@@ -51,11 +51,10 @@ TEST_F(SceneEngineTest, RootWindowSizeIsTheVisibleRectAndResizingEmitsSizeChange
 	EXPECT_EQ(root->get_visible_rect(), Rect2(0, 0, 1152, 648));
 	EXPECT_EQ(root->get_viewport(), root);
 	int changes = 0;
-	root->connect("size_changed", standin::make_function_callable(
-										  [&](const Variant **, int) {
-											  ++changes;
-											  return Variant();
-										  },
+	root->connect("size_changed", standin::make_function_callable([&](const Variant **, int) {
+		++changes;
+		return Variant();
+	},
 										  root));
 
 	root->set_size(Vector2(720, 1280));

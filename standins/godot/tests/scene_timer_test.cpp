@@ -22,12 +22,11 @@ protected:
 		timer->set_name("Timer");
 		timeouts = 0;
 		timeout_frames.clear();
-		timer->connect("timeout", standin::make_function_callable(
-										  [this](const Variant **, int) {
-											  ++timeouts;
-											  timeout_frames.push_back(frame);
-											  return Variant();
-										  },
+		timer->connect("timeout", standin::make_function_callable([this](const Variant **, int) {
+			++timeouts;
+			timeout_frames.push_back(frame);
+			return Variant();
+		},
 										  timer));
 		return timer;
 	}

@@ -44,8 +44,7 @@ TEST_F(SceneTreeOrderTest, BootEntersEveryNodeBeforeAnyReady) {
 	engine.boot({ first, second }, main);
 
 	EXPECT_TRUE(found_later_sibling);
-	EXPECT_EQ(journal(), (Journal{ "enter Coordinator", "enter SignalCarrier", "enter Main", "enter Child",
-			"ready Coordinator", "ready SignalCarrier", "ready Child", "ready Main" }));
+	EXPECT_EQ(journal(), (Journal{ "enter Coordinator", "enter SignalCarrier", "enter Main", "enter Child", "ready Coordinator", "ready SignalCarrier", "ready Child", "ready Main" }));
 	EXPECT_EQ(engine.tree()->get_current_scene(), main);
 	EXPECT_EQ(engine.count_engine_errors(""), 0u);
 }

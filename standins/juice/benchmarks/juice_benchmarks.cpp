@@ -23,7 +23,7 @@ using juice_test::TurnServer;
 
 // Times one link from the creation of both agents to both reporting completed; the phases go
 // into counters: gathering (both descriptions ready) and checks (descriptions applied to completed).
-void measure_link_set_up(benchmark::State& state, const ProbeOptions& options) {
+void measure_link_set_up(benchmark::State &state, const ProbeOptions &options) {
     LinkSetUpPhases phases;
     for (auto _ : state) {
         std::optional<AgentProbe> first(std::in_place, options);
@@ -45,7 +45,7 @@ void measure_link_set_up(benchmark::State& state, const ProbeOptions& options) {
         }
         phases.add(started, gathered, Clock::now());
 
-        state.PauseTiming();  // closing (relay deallocation included) is not set-up
+        state.PauseTiming(); // closing (relay deallocation included) is not set-up
         first.reset();
         second.reset();
         state.ResumeTiming();
@@ -53,7 +53,7 @@ void measure_link_set_up(benchmark::State& state, const ProbeOptions& options) {
     phases.report(state);
 }
 
-void BM_HostLinkSetUp(benchmark::State& state) {
+void BM_HostLinkSetUp(benchmark::State &state) {
     if (skipped_outside_loopback(state)) {
         return;
     }
@@ -61,7 +61,7 @@ void BM_HostLinkSetUp(benchmark::State& state) {
 }
 BENCHMARK(BM_HostLinkSetUp)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_RelayLinkSetUp(benchmark::State& state) {
+void BM_RelayLinkSetUp(benchmark::State &state) {
     if (skipped_outside_loopback(state)) {
         return;
     }
@@ -74,7 +74,7 @@ void BM_RelayLinkSetUp(benchmark::State& state) {
 BENCHMARK(BM_RelayLinkSetUp)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // One datagram of the given size to a peer that sends it back from its receive callback.
-void BM_DatagramRoundTrip(benchmark::State& state) {
+void BM_DatagramRoundTrip(benchmark::State &state) {
     if (skipped_outside_loopback(state)) {
         return;
     }
@@ -98,6 +98,6 @@ void BM_DatagramRoundTrip(benchmark::State& state) {
 }
 BENCHMARK(BM_DatagramRoundTrip)->Arg(64)->Arg(1200)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-}  // namespace
+} // namespace
 
 BENCHMARK_MAIN();

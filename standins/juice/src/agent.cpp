@@ -15,28 +15,24 @@ namespace {
 constexpr guint component_id = 1;
 constexpr uint16_t default_server_port = 3478;
 
-template <typename Handler>
-void connect_signal(NiceAgent* nice, const char* signal, Handler handler, gpointer data) {
+template <typename Handler> void connect_signal(NiceAgent *nice, const char *signal, Handler handler, gpointer data) {
     g_signal_connect_data(nice, signal, reinterpret_cast<GCallback>(handler), data, nullptr,
                           static_cast<GConnectFlags>(0));
 }
 
-using AddressList = std::unique_ptr<GList, decltype([](GList* list) { g_list_free_full(list, &g_free); })>;
+using AddressList = std::unique_ptr<GList, decltype([](GList *list) { g_list_free_full(list, &g_free); })>;
 
-bool is_ip_literal(const char* address) {
+bool is_ip_literal(const char *address) {
     NiceAddress parsed;
     nice_address_init(&parsed);
     return nice_address_set_from_string(&parsed, address) != FALSE;
 }
 
-}  // namespace
+} // namespace
 
-Agent::Agent(const juice_config_t& config)
-    : cb_state_changed_(config.cb_state_changed),
-      cb_candidate_(config.cb_candidate),
-      cb_gathering_done_(config.cb_gathering_done),
-      cb_recv_(config.cb_recv),
-      user_ptr_(config.user_ptr),
+Agent::Agent(const juice_config_t &config)
+    : cb_state_changed_(config.cb_state_changed), cb_candidate_(config.cb_candidate),
+      cb_gathering_done_(config.cb_gathering_done), cb_recv_(config.cb_recv), user_ptr_(config.user_ptr),
       // The non-reliable agent: datagrams are delivered one by one, never merged. Without consent
       // freshness a peer that vanishes is never reported.
       nice_(nice_agent_new_full(loop_.context(), NICE_COMPATIBILITY_RFC5245, NICE_AGENT_OPTION_CONSENT_FRESHNESS)) {
@@ -57,7 +53,7 @@ Agent::~Agent() {
     }
 }
 
-bool Agent::is_valid(const juice_config_t& config) {
+bool Agent::is_valid(const juice_config_t &config) {
     if (config.bind_address != nullptr && !is_ip_literal(config.bind_address)) {
         log(JUICE_LOG_LEVEL_ERROR, "Bind address '{}' is not an IP address", config.bind_address);
         return false;
@@ -74,7 +70,7 @@ bool Agent::is_valid(const juice_config_t& config) {
     return true;
 }
 
-void Agent::configure(const juice_config_t& config) {
+void Agent::configure(const juice_config_t &config) {
     if (config.stun_server_host != nullptr) {
         apply_stun_server(config.stun_server_host, config.stun_server_port);
     }
@@ -94,7 +90,7 @@ void Agent::configure(const juice_config_t& config) {
     }
 }
 
-void Agent::apply_stun_server(const char* host, uint16_t port) {
+void Agent::apply_stun_server(const char *host, uint16_t port) {
     const HostResolution resolved = HostResolution::resolve(host);
     if (!resolved.succeeded()) {
         log(JUICE_LOG_LEVEL_WARN, "STUN server host '{}' cannot be resolved ({}); gathering without it", host,
@@ -106,7 +102,7 @@ void Agent::apply_stun_server(const char* host, uint16_t port) {
     log(JUICE_LOG_LEVEL_DEBUG, "STUN server {}:{}", resolved.address(), server_port);
 }
 
-int Agent::add_turn_server(const juice_turn_server_t& server) {
+int Agent::add_turn_server(const juice_turn_server_t &server) {
     if (server.host == nullptr) {
         return JUICE_ERR_INVALID;
     }
@@ -157,8 +153,8 @@ void Agent::gather_on_loopback_when_alone() {
         return;
     }
     const AddressList with_loopback(nice_interfaces_get_local_ips(TRUE));
-    for (const GList* entry = with_loopback.get(); entry != nullptr; entry = entry->next) {
-        const char* text = static_cast<const char*>(entry->data);
+    for (const GList *entry = with_loopback.get(); entry != nullptr; entry = entry->next) {
+        const char *text = static_cast<const char *>(entry->data);
         NiceAddress address;
         nice_address_init(&address);
         if (nice_address_set_from_string(&address, text) != FALSE) {
@@ -168,7 +164,7 @@ void Agent::gather_on_loopback_when_alone() {
     }
 }
 
-int Agent::get_local_description(char* buffer, std::size_t size) {
+int Agent::get_local_description(char *buffer, std::size_t size) {
     if (buffer == nullptr || size == 0) {
         return JUICE_ERR_INVALID;
     }
@@ -185,7 +181,7 @@ int Agent::get_local_description(char* buffer, std::size_t size) {
     return JUICE_ERR_SUCCESS;
 }
 
-int Agent::set_remote_description(const char* sdp) {
+int Agent::set_remote_description(const char *sdp) {
     if (sdp == nullptr) {
         return JUICE_ERR_INVALID;
     }
@@ -205,18 +201,18 @@ int Agent::set_remote_description(const char* sdp) {
 }
 
 int Agent::set_remote_gathering_done() {
-    return nice_agent_peer_candidate_gathering_done(nice_, stream_id_) != FALSE ? JUICE_ERR_SUCCESS
-                                                                                : JUICE_ERR_FAILED;
+    return nice_agent_peer_candidate_gathering_done(nice_, stream_id_) != FALSE ? JUICE_ERR_SUCCESS : JUICE_ERR_FAILED;
 }
 
-int Agent::send(const char* data, std::size_t size) {
+int Agent::send(const char *data, std::size_t size) {
     if (data == nullptr && size != 0) {
         return JUICE_ERR_INVALID;
     }
     GOutputVector buffer{data, size};
     NiceOutputMessage message{&buffer, 1};
-    GError* error = nullptr;
-    const gint sent = nice_agent_send_messages_nonblocking(nice_, stream_id_, component_id, &message, 1, nullptr, &error);
+    GError *error = nullptr;
+    const gint sent =
+        nice_agent_send_messages_nonblocking(nice_, stream_id_, component_id, &message, 1, nullptr, &error);
     if (sent == 1) {
         return JUICE_ERR_SUCCESS;
     }
@@ -238,7 +234,9 @@ bool Agent::begin_close() {
     return loop_.runs_on_this_thread();
 }
 
-juice_agent_t* Agent::handle() { return static_cast<juice_agent_t*>(this); }
+juice_agent_t *Agent::handle() {
+    return static_cast<juice_agent_t *>(this);
+}
 
 // Like the ICE library: the side that writes its description first offers and controls, the side
 // that applies the peer's first answers. Two offering sides settle it by ICE's role conflict rule.
@@ -258,7 +256,7 @@ void Agent::report_state(unsigned component_state) {
     }
 }
 
-void Agent::report_candidate(NiceCandidate* candidate) {
+void Agent::report_candidate(NiceCandidate *candidate) {
     if (closing_.load() || cb_candidate_ == nullptr) {
         return;
     }
@@ -281,10 +279,10 @@ void Agent::report_gathering_done() {
 }
 
 bool Agent::has_local_candidates() const {
-    GSList* candidates = nice_agent_get_local_candidates(nice_, stream_id_, component_id);
+    GSList *candidates = nice_agent_get_local_candidates(nice_, stream_id_, component_id);
     const bool any = candidates != nullptr;
-    for (GSList* entry = candidates; entry != nullptr; entry = entry->next) {
-        nice_candidate_free(static_cast<NiceCandidate*>(entry->data));
+    for (GSList *entry = candidates; entry != nullptr; entry = entry->next) {
+        nice_candidate_free(static_cast<NiceCandidate *>(entry->data));
     }
     g_slist_free(candidates);
     return any;
@@ -300,39 +298,39 @@ void Agent::fail_when_nothing_to_check() {
     report_state(NICE_COMPONENT_STATE_FAILED);
 }
 
-void Agent::on_component_state_changed(NiceAgent* /*nice*/, guint /*stream*/, guint /*component*/, guint state,
+void Agent::on_component_state_changed(NiceAgent * /*nice*/, guint /*stream*/, guint /*component*/, guint state,
                                        gpointer self) {
-    auto* agent = static_cast<Agent*>(self);
+    auto *agent = static_cast<Agent *>(self);
     agent->loop_.post([agent, state] { agent->report_state(state); });
 }
 
-void Agent::on_new_candidate(NiceAgent* /*nice*/, NiceCandidate* candidate, gpointer self) {
-    auto* agent = static_cast<Agent*>(self);
+void Agent::on_new_candidate(NiceAgent * /*nice*/, NiceCandidate *candidate, gpointer self) {
+    auto *agent = static_cast<Agent *>(self);
     std::shared_ptr<NiceCandidate> copy(nice_candidate_copy(candidate), &nice_candidate_free);
     agent->loop_.post([agent, copy] { agent->report_candidate(copy.get()); });
 }
 
-void Agent::on_gathering_done(NiceAgent* /*nice*/, guint /*stream*/, gpointer self) {
-    auto* agent = static_cast<Agent*>(self);
+void Agent::on_gathering_done(NiceAgent * /*nice*/, guint /*stream*/, gpointer self) {
+    auto *agent = static_cast<Agent *>(self);
     agent->loop_.post([agent] { agent->report_gathering_done(); });
 }
 
 // Runs on the loop thread: libnice dispatches received datagrams in the context given to
 // nice_agent_attach_recv() and queues them there when they arrive elsewhere.
-void Agent::on_datagram(NiceAgent* /*nice*/, guint /*stream*/, guint /*component*/, guint size, gchar* data,
+void Agent::on_datagram(NiceAgent * /*nice*/, guint /*stream*/, guint /*component*/, guint size, gchar *data,
                         gpointer self) {
-    auto* agent = static_cast<Agent*>(self);
+    auto *agent = static_cast<Agent *>(self);
     if (agent->closing_.load() || agent->cb_recv_ == nullptr) {
         return;
     }
     agent->cb_recv_(agent->handle(), data, size, agent->user_ptr_);
 }
 
-void Agent::on_closed(GObject* /*source*/, GAsyncResult* /*result*/, gpointer self) {
-    auto* agent = static_cast<Agent*>(self);
+void Agent::on_closed(GObject * /*source*/, GAsyncResult * /*result*/, gpointer self) {
+    auto *agent = static_cast<Agent *>(self);
     g_object_unref(agent->nice_);
     agent->nice_ = nullptr;
     agent->loop_.quit();
 }
 
-}  // namespace juice_standin
+} // namespace juice_standin

@@ -23,14 +23,16 @@ void AgentLoop::post(std::function<void()> task) {
         return;
     }
     wake_pending_ = true;
-    GSource* wake = g_idle_source_new();
+    GSource *wake = g_idle_source_new();
     g_source_set_priority(wake, G_PRIORITY_DEFAULT);
     g_source_set_callback(wake, &AgentLoop::on_wake, this, nullptr);
     g_source_attach(wake, context_);
     g_source_unref(wake);
 }
 
-bool AgentLoop::runs_on_this_thread() const { return g_main_context_is_owner(context_) != FALSE; }
+bool AgentLoop::runs_on_this_thread() const {
+    return g_main_context_is_owner(context_) != FALSE;
+}
 
 // Posted rather than called: g_main_loop_quit() before the thread has entered g_main_loop_run()
 // would be lost.
@@ -38,7 +40,9 @@ void AgentLoop::quit() {
     post([this] { g_main_loop_quit(loop_); });
 }
 
-void AgentLoop::join() { thread_.join(); }
+void AgentLoop::join() {
+    thread_.join();
+}
 
 void AgentLoop::detach_then(std::function<void()> last) {
     {
@@ -49,7 +53,7 @@ void AgentLoop::detach_then(std::function<void()> last) {
 }
 
 gboolean AgentLoop::on_wake(gpointer self) {
-    static_cast<AgentLoop*>(self)->run_posted_tasks();
+    static_cast<AgentLoop *>(self)->run_posted_tasks();
     return G_SOURCE_REMOVE;
 }
 
@@ -60,7 +64,7 @@ void AgentLoop::run_posted_tasks() {
         due.swap(tasks_);
         wake_pending_ = false;
     }
-    for (auto& task : due) {
+    for (auto &task : due) {
         task();
     }
 }
@@ -79,8 +83,8 @@ void AgentLoop::run() {
         last = std::move(last_action_);
     }
     if (last) {
-        last();  // may delete this object: nothing below touches it
+        last(); // may delete this object: nothing below touches it
     }
 }
 
-}  // namespace juice_standin
+} // namespace juice_standin

@@ -18,12 +18,12 @@ public:
     AgentLoop();
     ~AgentLoop();
 
-    AgentLoop(const AgentLoop&) = delete;
-    AgentLoop& operator=(const AgentLoop&) = delete;
-    AgentLoop(AgentLoop&&) = delete;
-    AgentLoop& operator=(AgentLoop&&) = delete;
+    AgentLoop(const AgentLoop &) = delete;
+    AgentLoop &operator=(const AgentLoop &) = delete;
+    AgentLoop(AgentLoop &&) = delete;
+    AgentLoop &operator=(AgentLoop &&) = delete;
 
-    GMainContext* context() const { return context_; }
+    GMainContext *context() const { return context_; }
 
     void post(std::function<void()> task);
 
@@ -43,8 +43,8 @@ private:
     void run_posted_tasks();
     static gboolean on_wake(gpointer self);
 
-    GMainContext* context_;
-    GMainLoop* loop_;
+    GMainContext *context_;
+    GMainLoop *loop_;
 
     std::mutex tasks_mutex_;
     std::deque<std::function<void()>> tasks_;
@@ -54,4 +54,4 @@ private:
     std::thread thread_;
 };
 
-}  // namespace juice_standin
+} // namespace juice_standin

@@ -17,15 +17,22 @@ std::atomic<juice_log_cb_t> current_handler{nullptr};
 
 constexpr std::array libnice_log_domains{"libnice", "libnice-stun", "libnice-socket", "libnice-pseudotcp"};
 
-const char* level_name(juice_log_level_t level) {
+const char *level_name(juice_log_level_t level) {
     switch (level) {
-        case JUICE_LOG_LEVEL_VERBOSE: return "VERBOSE";
-        case JUICE_LOG_LEVEL_DEBUG: return "DEBUG";
-        case JUICE_LOG_LEVEL_INFO: return "INFO";
-        case JUICE_LOG_LEVEL_WARN: return "WARN";
-        case JUICE_LOG_LEVEL_ERROR: return "ERROR";
-        case JUICE_LOG_LEVEL_FATAL: return "FATAL";
-        case JUICE_LOG_LEVEL_NONE: break;
+        case JUICE_LOG_LEVEL_VERBOSE:
+            return "VERBOSE";
+        case JUICE_LOG_LEVEL_DEBUG:
+            return "DEBUG";
+        case JUICE_LOG_LEVEL_INFO:
+            return "INFO";
+        case JUICE_LOG_LEVEL_WARN:
+            return "WARN";
+        case JUICE_LOG_LEVEL_ERROR:
+            return "ERROR";
+        case JUICE_LOG_LEVEL_FATAL:
+            return "FATAL";
+        case JUICE_LOG_LEVEL_NONE:
+            break;
     }
     return "NONE";
 }
@@ -46,9 +53,8 @@ juice_log_level_t level_of_glib_message(GLogLevelFlags flags) {
     return JUICE_LOG_LEVEL_DEBUG;
 }
 
-void forward_glib_message(const gchar* domain, GLogLevelFlags flags, const gchar* message, gpointer /*unused*/) {
-    log(level_of_glib_message(flags), "{}: {}", domain != nullptr ? domain : "glib",
-        message != nullptr ? message : "");
+void forward_glib_message(const gchar *domain, GLogLevelFlags flags, const gchar *message, gpointer /*unused*/) {
+    log(level_of_glib_message(flags), "{}: {}", domain != nullptr ? domain : "glib", message != nullptr ? message : "");
 }
 
 // libnice keeps its debug switch apart from GLib's log levels; formatting its many debug
@@ -61,7 +67,7 @@ void apply_libnice_debug_switch(juice_log_level_t level) {
     }
 }
 
-}  // namespace
+} // namespace
 
 bool log_enabled(juice_log_level_t level) {
     return level >= current_level.load() && level < JUICE_LOG_LEVEL_NONE;
@@ -79,7 +85,7 @@ void log_line(juice_log_level_t level, std::string_view message) {
 void route_libnice_logs() {
     static std::once_flag routed;
     std::call_once(routed, [] {
-        for (const char* domain : libnice_log_domains) {
+        for (const char *domain : libnice_log_domains) {
             g_log_set_handler(domain,
                               static_cast<GLogLevelFlags>(G_LOG_LEVEL_MASK | G_LOG_FLAG_FATAL | G_LOG_FLAG_RECURSION),
                               forward_glib_message, nullptr);
@@ -88,7 +94,7 @@ void route_libnice_logs() {
     apply_libnice_debug_switch(current_level.load());
 }
 
-}  // namespace juice_standin
+} // namespace juice_standin
 
 extern "C" {
 
@@ -102,4 +108,4 @@ void juice_set_log_handler(juice_log_cb_t cb) {
     juice_standin::route_libnice_logs();
 }
 
-}  // extern "C"
+} // extern "C"

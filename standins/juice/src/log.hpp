@@ -12,8 +12,7 @@ namespace juice_standin {
 bool log_enabled(juice_log_level_t level);
 void log_line(juice_log_level_t level, std::string_view message);
 
-template <typename... Args>
-void log(juice_log_level_t level, fmt::format_string<Args...> format, Args&&... args) {
+template <typename... Args> void log(juice_log_level_t level, fmt::format_string<Args...> format, Args &&...args) {
     if (log_enabled(level)) {
         log_line(level, fmt::format(format, std::forward<Args>(args)...));
     }
@@ -23,4 +22,4 @@ void log(juice_log_level_t level, fmt::format_string<Args...> format, Args&&... 
 // in step with the juice level. Idempotent; call before libnice runs.
 void route_libnice_logs();
 
-}  // namespace juice_standin
+} // namespace juice_standin

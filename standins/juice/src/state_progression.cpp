@@ -6,12 +6,18 @@ namespace juice_standin {
 
 juice_state_t StateProgression::from_libnice(unsigned component_state) {
     switch (component_state) {
-        case NICE_COMPONENT_STATE_DISCONNECTED: return JUICE_STATE_DISCONNECTED;
-        case NICE_COMPONENT_STATE_GATHERING: return JUICE_STATE_GATHERING;
-        case NICE_COMPONENT_STATE_CONNECTING: return JUICE_STATE_CONNECTING;
-        case NICE_COMPONENT_STATE_CONNECTED: return JUICE_STATE_CONNECTED;
-        case NICE_COMPONENT_STATE_READY: return JUICE_STATE_COMPLETED;
-        default: return JUICE_STATE_FAILED;
+        case NICE_COMPONENT_STATE_DISCONNECTED:
+            return JUICE_STATE_DISCONNECTED;
+        case NICE_COMPONENT_STATE_GATHERING:
+            return JUICE_STATE_GATHERING;
+        case NICE_COMPONENT_STATE_CONNECTING:
+            return JUICE_STATE_CONNECTING;
+        case NICE_COMPONENT_STATE_CONNECTED:
+            return JUICE_STATE_CONNECTED;
+        case NICE_COMPONENT_STATE_READY:
+            return JUICE_STATE_COMPLETED;
+        default:
+            return JUICE_STATE_FAILED;
     }
 }
 
@@ -33,4 +39,4 @@ std::vector<juice_state_t> StateProgression::advance(unsigned observed) {
     return report;
 }
 
-}  // namespace juice_standin
+} // namespace juice_standin

@@ -20,4 +20,4 @@ private:
     juice_state_t reported_ = JUICE_STATE_DISCONNECTED;
 };
 
-}  // namespace juice_standin
+} // namespace juice_standin

@@ -17,15 +17,15 @@ using juice_test::AgentProbe;
 using juice_test::LogRecorder;
 
 TEST(JuiceStateNames, NameEveryStateAndNothingElse) {
-    const std::array<std::pair<int, const char*>, 8> names{{{0, "disconnected"},
-                                                            {1, "gathering"},
-                                                            {2, "connecting"},
-                                                            {3, "connected"},
-                                                            {4, "completed"},
-                                                            {5, "failed"},
-                                                            {6, "unknown"},
-                                                            {-1, "unknown"}}};
-    for (const auto& [value, name] : names) {
+    const std::array<std::pair<int, const char *>, 8> names{{{0, "disconnected"},
+                                                             {1, "gathering"},
+                                                             {2, "connecting"},
+                                                             {3, "connected"},
+                                                             {4, "completed"},
+                                                             {5, "failed"},
+                                                             {6, "unknown"},
+                                                             {-1, "unknown"}}};
+    for (const auto &[value, name] : names) {
         EXPECT_STREQ(juice_state_to_string(static_cast<juice_state_t>(value)), name) << value;
     }
 }
@@ -53,16 +53,18 @@ TEST(JuiceApiArguments, NullArgumentsOfAnAgentAreRejected) {
 }
 
 struct InvalidConfigCase {
-    const char* name;
-    const char* bind_address;
+    const char *name;
+    const char *bind_address;
     uint16_t port_begin;
     uint16_t port_end;
     int turn_servers_count;
-    const char* logged;
+    const char *logged;
 };
 
 // Names the case in the test list instead of its bytes.
-void PrintTo(const InvalidConfigCase& config_case, std::ostream* out) { *out << config_case.name; }
+void PrintTo(const InvalidConfigCase &config_case, std::ostream *out) {
+    *out << config_case.name;
+}
 
 class JuiceCreateTest : public testing::TestWithParam<InvalidConfigCase> {};
 
@@ -83,9 +85,11 @@ INSTANTIATE_TEST_SUITE_P(
                     InvalidConfigCase{"port_range_is_reversed", nullptr, 5000, 4000, 0, "is empty"},
                     InvalidConfigCase{"turn_server_count_without_list", nullptr, 0, 0, 2, "Invalid TURN server list"},
                     InvalidConfigCase{"negative_turn_server_count", nullptr, 0, 0, -1, "Invalid TURN server list"}),
-    [](const testing::TestParamInfo<InvalidConfigCase>& param_info) { return param_info.param.name; });
+    [](const testing::TestParamInfo<InvalidConfigCase> &param_info) { return param_info.param.name; });
 
-TEST(JuiceCreate, RefusesNoConfiguration) { EXPECT_EQ(juice_create(nullptr), nullptr); }
+TEST(JuiceCreate, RefusesNoConfiguration) {
+    EXPECT_EQ(juice_create(nullptr), nullptr);
+}
 
 TEST(JuiceLocalDescription, TooSmallBufferIsReportedAndLeftTerminated) {
     AgentProbe probe;
@@ -103,11 +107,13 @@ TEST(JuiceLocalDescription, TooSmallBufferIsReportedAndLeftTerminated) {
 }
 
 struct RemoteDescriptionCase {
-    const char* name;
-    const char* sdp;
+    const char *name;
+    const char *sdp;
 };
 
-void PrintTo(const RemoteDescriptionCase& description_case, std::ostream* out) { *out << description_case.name; }
+void PrintTo(const RemoteDescriptionCase &description_case, std::ostream *out) {
+    *out << description_case.name;
+}
 
 class RemoteDescriptionTest : public testing::TestWithParam<RemoteDescriptionCase> {};
 
@@ -121,16 +127,15 @@ TEST_P(RemoteDescriptionTest, IsRefusedWithANegativeResult) {
 
 INSTANTIATE_TEST_SUITE_P(
     Unusable, RemoteDescriptionTest,
-    testing::Values(
-        RemoteDescriptionCase{"empty", ""},
-        RemoteDescriptionCase{"garbage", "this is not a session description"},
-        RemoteDescriptionCase{"binary_noise", "\x01\x02\x03\xff\xfe"},
-        RemoteDescriptionCase{"credentials_without_candidates",
-                              "m=application 0 ICE/SDP\nc=IN IP4 0.0.0.0\na=ice-ufrag:Ab3d\n"
-                              "a=ice-pwd:abcdefghijklmnopqrstuvwx\n"},
-        RemoteDescriptionCase{"malformed_candidate",
-                              "m=application 0 ICE/SDP\nc=IN IP4 0.0.0.0\na=ice-ufrag:Ab3d\n"
-                              "a=ice-pwd:abcdefghijklmnopqrstuvwx\na=candidate:1 1 UDP nonsense\n"}),
-    [](const testing::TestParamInfo<RemoteDescriptionCase>& param_info) { return param_info.param.name; });
+    testing::Values(RemoteDescriptionCase{"empty", ""},
+                    RemoteDescriptionCase{"garbage", "this is not a session description"},
+                    RemoteDescriptionCase{"binary_noise", "\x01\x02\x03\xff\xfe"},
+                    RemoteDescriptionCase{"credentials_without_candidates",
+                                          "m=application 0 ICE/SDP\nc=IN IP4 0.0.0.0\na=ice-ufrag:Ab3d\n"
+                                          "a=ice-pwd:abcdefghijklmnopqrstuvwx\n"},
+                    RemoteDescriptionCase{"malformed_candidate",
+                                          "m=application 0 ICE/SDP\nc=IN IP4 0.0.0.0\na=ice-ufrag:Ab3d\n"
+                                          "a=ice-pwd:abcdefghijklmnopqrstuvwx\na=candidate:1 1 UDP nonsense\n"}),
+    [](const testing::TestParamInfo<RemoteDescriptionCase> &param_info) { return param_info.param.name; });
 
-}  // namespace
+} // namespace

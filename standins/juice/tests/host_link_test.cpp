@@ -55,7 +55,7 @@ TEST_F(LoopbackLinkTest, TwoAgentsCompleteALinkAndExchangeDatagramsBothWays) {
     EXPECT_EQ(second.states(), full_link_states);
 
     const std::vector<std::string> datagrams = sample_datagrams();
-    for (const std::string& datagram : datagrams) {
+    for (const std::string &datagram : datagrams) {
         EXPECT_EQ(first.send(datagram), JUICE_ERR_SUCCESS);
         EXPECT_EQ(second.send(datagram), JUICE_ERR_SUCCESS);
     }
@@ -74,7 +74,7 @@ TEST_F(LoopbackLinkTest, CandidatesAreLoopbackHostLinesOfTheLocalDescription) {
     const std::string description = first.local_description();
     const std::vector<std::string> candidates = first.candidates();
     ASSERT_FALSE(candidates.empty());
-    for (const std::string& candidate : candidates) {
+    for (const std::string &candidate : candidates) {
         EXPECT_EQ(candidate.rfind("a=candidate:", 0), 0U) << candidate;
         EXPECT_NE(candidate.find(" typ host"), std::string::npos) << candidate;
         EXPECT_NE(description.find(candidate), std::string::npos) << candidate << " not in\n" << description;
@@ -91,7 +91,7 @@ TEST_F(LoopbackLinkTest, CallbacksRunOnEachAgentsOwnThreadOutsideTheCallersLock)
     ASSERT_EQ(first.send("ping"), JUICE_ERR_SUCCESS);
     ASSERT_TRUE(second.wait_for_datagrams(1, deadline_in(link_timeout)));
 
-    for (const AgentProbe* probe : {&first, &second}) {
+    for (const AgentProbe *probe : {&first, &second}) {
         EXPECT_EQ(probe->callbacks_inside_caller(), 0U);
         EXPECT_EQ(probe->link_mutex_timeouts(), 0U);
         ASSERT_EQ(probe->callback_threads().size(), 1U);
@@ -175,16 +175,16 @@ public:
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+        ::bind(fd_, reinterpret_cast<const sockaddr *>(&address), sizeof address);
         socklen_t length = sizeof address;
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
+        ::getsockname(fd_, reinterpret_cast<sockaddr *>(&address), &length);
         port_ = ntohs(address.sin_port);
     }
     ~HeldPort() { ::close(fd_); }
-    HeldPort(const HeldPort&) = delete;
-    HeldPort& operator=(const HeldPort&) = delete;
-    HeldPort(HeldPort&&) = delete;
-    HeldPort& operator=(HeldPort&&) = delete;
+    HeldPort(const HeldPort &) = delete;
+    HeldPort &operator=(const HeldPort &) = delete;
+    HeldPort(HeldPort &&) = delete;
+    HeldPort &operator=(HeldPort &&) = delete;
 
     uint16_t port() const { return port_; }
     void release() { ::close(std::exchange(fd_, -1)); }
@@ -204,7 +204,7 @@ TEST_F(LoopbackLinkTest, CandidatesUseTheConfiguredPortRange) {
     ASSERT_EQ(probe.gather(), JUICE_ERR_SUCCESS);
     ASSERT_TRUE(probe.wait_for_gathering_done(deadline_in(link_timeout)));
     ASSERT_FALSE(probe.candidates().empty());
-    for (const std::string& candidate : probe.candidates()) {
+    for (const std::string &candidate : probe.candidates()) {
         EXPECT_NE(candidate.find(" " + std::to_string(chosen.port()) + " typ"), std::string::npos) << candidate;
     }
 }
@@ -225,11 +225,11 @@ TEST(BoundToLoopback, AgentsLinkAndUseOnlyThatAddress) {
     AgentProbe first(bound);
     AgentProbe second(bound);
     ASSERT_EQ(juice_test::link(first, second, deadline_in(link_timeout)), "");
-    for (const std::string& candidate : first.candidates()) {
+    for (const std::string &candidate : first.candidates()) {
         EXPECT_NE(candidate.find(" 127.0.0.1 "), std::string::npos) << candidate;
     }
     ASSERT_EQ(first.send("bound"), JUICE_ERR_SUCCESS);
     ASSERT_TRUE(second.wait_for_datagrams(1, deadline_in(link_timeout)));
 }
 
-}  // namespace
+} // namespace

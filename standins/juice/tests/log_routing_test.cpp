@@ -17,13 +17,15 @@ using juice_test::LogRecorder;
 using juice_test::ProbeOptions;
 
 struct GlibLevelCase {
-    const char* name;
-    const char* domain;
+    const char *name;
+    const char *domain;
     GLogLevelFlags glib_level;
     juice_log_level_t juice_level;
 };
 
-void PrintTo(const GlibLevelCase& level_case, std::ostream* out) { *out << level_case.name; }
+void PrintTo(const GlibLevelCase &level_case, std::ostream *out) {
+    *out << level_case.name;
+}
 
 class GlibLevelTest : public testing::TestWithParam<GlibLevelCase> {};
 
@@ -46,7 +48,7 @@ INSTANTIATE_TEST_SUITE_P(
                     GlibLevelCase{"debug_is_debug", "libnice", G_LOG_LEVEL_DEBUG, JUICE_LOG_LEVEL_DEBUG},
                     GlibLevelCase{"stun_warning_is_warn", "libnice-stun", G_LOG_LEVEL_WARNING, JUICE_LOG_LEVEL_WARN},
                     GlibLevelCase{"stun_debug_is_debug", "libnice-stun", G_LOG_LEVEL_DEBUG, JUICE_LOG_LEVEL_DEBUG}),
-    [](const testing::TestParamInfo<GlibLevelCase>& param_info) { return param_info.param.name; });
+    [](const testing::TestParamInfo<GlibLevelCase> &param_info) { return param_info.param.name; });
 
 TEST(JuiceLogLevel, LinesBelowTheLevelAreDropped) {
     const LogRecorder log(JUICE_LOG_LEVEL_WARN);
@@ -93,4 +95,4 @@ TEST(JuiceLogHandler, WithoutHandlerLinesGoToStandardError) {
     EXPECT_NE(written.find("juice WARN: libnice: to stderr"), std::string::npos) << written;
 }
 
-}  // namespace
+} // namespace

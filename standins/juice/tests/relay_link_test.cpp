@@ -20,8 +20,8 @@ using juice_test::LogRecorder;
 using juice_test::ProbeOptions;
 using juice_test::TurnServer;
 
-bool all_relayed(const std::vector<std::string>& candidates) {
-    for (const std::string& candidate : candidates) {
+bool all_relayed(const std::vector<std::string> &candidates) {
+    for (const std::string &candidate : candidates) {
         if (candidate.find(" typ relay") == std::string::npos) {
             return false;
         }
@@ -38,7 +38,7 @@ protected:
         turn_ = std::make_unique<TurnServer>("correct-horse-battery");
     }
 
-    ProbeOptions relay_only(const juice_turn_server_t& server) const {
+    ProbeOptions relay_only(const juice_turn_server_t &server) const {
         ProbeOptions options;
         options.turn_servers.push_back(server);
         options.force_relay = true;
@@ -121,4 +121,4 @@ TEST_F(RelayLinkTest, UnresolvableStunHostIsLoggedAndTheAgentGathersWithoutIt) {
     ASSERT_EQ(juice_test::link(first, second, deadline_in(link_timeout)), "");
 }
 
-}  // namespace
+} // namespace

@@ -11,13 +11,15 @@ namespace {
 using juice_standin::StateProgression;
 
 struct ProgressionCase {
-    const char* name;
+    const char *name;
     std::vector<NiceComponentState> observed;
     std::vector<juice_state_t> reported;
 };
 
 // Names the case in the test list instead of its bytes.
-void PrintTo(const ProgressionCase& progression_case, std::ostream* out) { *out << progression_case.name; }
+void PrintTo(const ProgressionCase &progression_case, std::ostream *out) {
+    *out << progression_case.name;
+}
 
 class StateProgressionTest : public testing::TestWithParam<ProgressionCase> {};
 
@@ -38,12 +40,10 @@ INSTANTIATE_TEST_SUITE_P(
         ProgressionCase{"full_link",
                         {NICE_COMPONENT_STATE_GATHERING, NICE_COMPONENT_STATE_CONNECTING,
                          NICE_COMPONENT_STATE_CONNECTED, NICE_COMPONENT_STATE_READY},
-                        {JUICE_STATE_GATHERING, JUICE_STATE_CONNECTING, JUICE_STATE_CONNECTED,
-                         JUICE_STATE_COMPLETED}},
+                        {JUICE_STATE_GATHERING, JUICE_STATE_CONNECTING, JUICE_STATE_CONNECTED, JUICE_STATE_COMPLETED}},
         ProgressionCase{"ready_without_connected_reports_connected_first",
                         {NICE_COMPONENT_STATE_GATHERING, NICE_COMPONENT_STATE_CONNECTING, NICE_COMPONENT_STATE_READY},
-                        {JUICE_STATE_GATHERING, JUICE_STATE_CONNECTING, JUICE_STATE_CONNECTED,
-                         JUICE_STATE_COMPLETED}},
+                        {JUICE_STATE_GATHERING, JUICE_STATE_CONNECTING, JUICE_STATE_CONNECTED, JUICE_STATE_COMPLETED}},
         ProgressionCase{"repeats_are_reported_once",
                         {NICE_COMPONENT_STATE_GATHERING, NICE_COMPONENT_STATE_GATHERING,
                          NICE_COMPONENT_STATE_CONNECTING, NICE_COMPONENT_STATE_CONNECTING},
@@ -65,6 +65,6 @@ INSTANTIATE_TEST_SUITE_P(
         ProgressionCase{"unknown_libnice_state_is_a_failure",
                         {NICE_COMPONENT_STATE_GATHERING, NICE_COMPONENT_STATE_LAST},
                         {JUICE_STATE_GATHERING, JUICE_STATE_FAILED}}),
-    [](const testing::TestParamInfo<ProgressionCase>& param_info) { return param_info.param.name; });
+    [](const testing::TestParamInfo<ProgressionCase> &param_info) { return param_info.param.name; });
 
-}  // namespace
+} // namespace

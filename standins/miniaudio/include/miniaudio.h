@@ -170,7 +170,7 @@ typedef struct {
     char name[MA_MAX_DEVICE_NAME_LENGTH + 1];
 } ma_device_id;
 
-ma_bool32 ma_device_id_equal(const ma_device_id* pA, const ma_device_id* pB);
+ma_bool32 ma_device_id_equal(const ma_device_id *pA, const ma_device_id *pB);
 
 typedef struct {
     ma_device_id id;
@@ -181,37 +181,37 @@ typedef struct {
 typedef struct ma_context_backend ma_context_backend;
 
 typedef struct {
-    void* pUserData;
+    void *pUserData;
 } ma_context_config;
 
 ma_context_config ma_context_config_init(void);
 
 typedef struct {
     ma_backend backend; /* the back-end in use */
-    void* pUserData;
+    void *pUserData;
     /* The last enumeration, owned by the context: playback devices first, then capture. */
     ma_uint32 playbackDeviceInfoCount;
     ma_uint32 captureDeviceInfoCount;
-    ma_device_info* pDeviceInfos;
-    ma_context_backend* pBackend; /* stand-in internals */
+    ma_device_info *pDeviceInfos;
+    ma_context_backend *pBackend; /* stand-in internals */
 } ma_context;
 
 /*
  * backends: the back-ends to try in order, or NULL for the defaults (PulseAudio when it has a
  * device, else ALSA). pConfig may be NULL. MA_NO_BACKEND when none of them is usable.
  */
-ma_result ma_context_init(const ma_backend backends[], ma_uint32 backendCount, const ma_context_config* pConfig,
-                          ma_context* pContext);
-ma_result ma_context_uninit(ma_context* pContext);
+ma_result ma_context_init(const ma_backend backends[], ma_uint32 backendCount, const ma_context_config *pConfig,
+                          ma_context *pContext);
+ma_result ma_context_uninit(ma_context *pContext);
 
 /*
  * Enumerates the devices anew. The arrays belong to the context and stay valid until the next
  * enumeration or ma_context_uninit(). Any of the output pointers may be NULL. MA_NO_BACKEND
  * when the context's back-end has gone (its sound server no longer answers).
  */
-ma_result ma_context_get_devices(ma_context* pContext, ma_device_info** ppPlaybackDeviceInfos,
-                                 ma_uint32* pPlaybackDeviceCount, ma_device_info** ppCaptureDeviceInfos,
-                                 ma_uint32* pCaptureDeviceCount);
+ma_result ma_context_get_devices(ma_context *pContext, ma_device_info **ppPlaybackDeviceInfos,
+                                 ma_uint32 *pPlaybackDeviceCount, ma_device_info **ppCaptureDeviceInfos,
+                                 ma_uint32 *pCaptureDeviceCount);
 
 typedef struct ma_device ma_device;
 typedef struct ma_device_backend ma_device_backend;
@@ -221,10 +221,10 @@ typedef struct ma_device_backend ma_device_backend;
  * the config's noPreSilencedOutputBuffer is set, and a NULL pInput. frameCount is normally the
  * period size.
  */
-typedef void (*ma_device_data_proc)(ma_device* pDevice, void* pOutput, const void* pInput, ma_uint32 frameCount);
+typedef void (*ma_device_data_proc)(ma_device *pDevice, void *pOutput, const void *pInput, ma_uint32 frameCount);
 
 typedef struct {
-    const ma_device_id* pDeviceID; /* NULL: the default device */
+    const ma_device_id *pDeviceID; /* NULL: the default device */
     ma_format format;              /* ma_format_unknown: f32 */
     ma_uint32 channels;            /* 0: the device's channels, at most 2 */
 } ma_device_config_stream;
@@ -237,7 +237,7 @@ typedef struct {
     ma_uint32 periods;                  /* 0: the back-end's choice */
     ma_bool8 noPreSilencedOutputBuffer;
     ma_device_data_proc dataCallback;
-    void* pUserData;
+    void *pUserData;
     ma_device_config_stream playback;
     ma_device_config_stream capture;
 } ma_device_config;
@@ -253,14 +253,14 @@ typedef struct {
 } ma_device_stream;
 
 struct ma_device {
-    ma_context* pContext; /* NULL when opened without a context */
+    ma_context *pContext; /* NULL when opened without a context */
     ma_device_type type;
     ma_uint32 sampleRate;
     ma_device_data_proc onData;
-    void* pUserData;
-    ma_device_stream playback; /* set for playback devices */
-    ma_device_stream capture;  /* set for capture devices */
-    ma_device_backend* pBackend; /* stand-in internals */
+    void *pUserData;
+    ma_device_stream playback;   /* set for playback devices */
+    ma_device_stream capture;    /* set for capture devices */
+    ma_device_backend *pBackend; /* stand-in internals */
 };
 
 /*
@@ -270,13 +270,13 @@ struct ma_device {
  * and loopback, MA_INVALID_DEVICE_CONFIG or MA_FAILED_TO_OPEN_BACKEND_DEVICE when RtAudio
  * refuses the stream.
  */
-ma_result ma_device_init(ma_context* pContext, const ma_device_config* pConfig, ma_device* pDevice);
+ma_result ma_device_init(ma_context *pContext, const ma_device_config *pConfig, ma_device *pDevice);
 /* Stops the device when it runs and releases it; harmless on an uninitialised device. */
-void ma_device_uninit(ma_device* pDevice);
-ma_result ma_device_start(ma_device* pDevice);
-ma_result ma_device_stop(ma_device* pDevice);
-ma_device_state ma_device_get_state(const ma_device* pDevice);
-ma_bool32 ma_device_is_started(const ma_device* pDevice);
+void ma_device_uninit(ma_device *pDevice);
+ma_result ma_device_start(ma_device *pDevice);
+ma_result ma_device_stop(ma_device *pDevice);
+ma_device_state ma_device_get_state(const ma_device *pDevice);
+ma_bool32 ma_device_is_started(const ma_device *pDevice);
 
 typedef enum {
     ma_waveform_type_sine,
@@ -303,14 +303,14 @@ typedef struct {
     double time;    /* phase of the next frame, in periods, in [0, 1) */
 } ma_waveform;
 
-ma_result ma_waveform_init(const ma_waveform_config* pConfig, ma_waveform* pWaveform);
-void ma_waveform_uninit(ma_waveform* pWaveform);
+ma_result ma_waveform_init(const ma_waveform_config *pConfig, ma_waveform *pWaveform);
+void ma_waveform_uninit(ma_waveform *pWaveform);
 /*
  * Writes frameCount interleaved frames (the same value on every channel) and advances the
  * phase; pFramesOut NULL only advances it. pFramesRead (may be NULL) receives frameCount.
  */
-ma_result ma_waveform_read_pcm_frames(ma_waveform* pWaveform, void* pFramesOut, ma_uint64 frameCount,
-                                      ma_uint64* pFramesRead);
+ma_result ma_waveform_read_pcm_frames(ma_waveform *pWaveform, void *pFramesOut, ma_uint64 frameCount,
+                                      ma_uint64 *pFramesRead);
 
 #ifdef __cplusplus
 }

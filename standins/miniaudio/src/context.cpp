@@ -21,27 +21,29 @@ struct ma_context_backend {
 
 namespace {
 
-void append_infos(std::vector<ma_device_info>& infos, const std::vector<EnumeratedDevice>& devices) {
-    for (const EnumeratedDevice& device : devices) {
+void append_infos(std::vector<ma_device_info> &infos, const std::vector<EnumeratedDevice> &devices) {
+    for (const EnumeratedDevice &device : devices) {
         infos.push_back(device.info);
     }
 }
 
-}  // namespace
+} // namespace
 
 extern "C" {
 
-ma_context_config ma_context_config_init(void) { return ma_context_config{}; }
+ma_context_config ma_context_config_init(void) {
+    return ma_context_config{};
+}
 
-ma_result ma_context_init(const ma_backend backends[], ma_uint32 backendCount, const ma_context_config* pConfig,
-                          ma_context* pContext) {
+ma_result ma_context_init(const ma_backend backends[], ma_uint32 backendCount, const ma_context_config *pConfig,
+                          ma_context *pContext) {
     if (pContext == nullptr || (backends == nullptr && backendCount != 0)) {
         return MA_INVALID_ARGS;
     }
     *pContext = ma_context{};
-    const std::span<const ma_backend> candidates = backends != nullptr
-                                                       ? std::span<const ma_backend>(backends, backendCount)
-                                                       : std::span<const ma_backend>(miniaudio_standin::default_backends);
+    const std::span<const ma_backend> candidates =
+        backends != nullptr ? std::span<const ma_backend>(backends, backendCount)
+                            : std::span<const ma_backend>(miniaudio_standin::default_backends);
     const std::optional<RtAudio::Api> api = miniaudio_standin::first_usable_api(candidates);
     if (!api) {
         return MA_NO_BACKEND;
@@ -55,7 +57,7 @@ ma_result ma_context_init(const ma_backend backends[], ma_uint32 backendCount, c
     return MA_SUCCESS;
 }
 
-ma_result ma_context_uninit(ma_context* pContext) {
+ma_result ma_context_uninit(ma_context *pContext) {
     if (pContext == nullptr) {
         return MA_INVALID_ARGS;
     }
@@ -64,13 +66,13 @@ ma_result ma_context_uninit(ma_context* pContext) {
     return MA_SUCCESS;
 }
 
-ma_result ma_context_get_devices(ma_context* pContext, ma_device_info** ppPlaybackDeviceInfos,
-                                 ma_uint32* pPlaybackDeviceCount, ma_device_info** ppCaptureDeviceInfos,
-                                 ma_uint32* pCaptureDeviceCount) {
+ma_result ma_context_get_devices(ma_context *pContext, ma_device_info **ppPlaybackDeviceInfos,
+                                 ma_uint32 *pPlaybackDeviceCount, ma_device_info **ppCaptureDeviceInfos,
+                                 ma_uint32 *pCaptureDeviceCount) {
     if (pContext == nullptr || pContext->pBackend == nullptr) {
         return MA_INVALID_ARGS;
     }
-    ma_context_backend& backend = *pContext->pBackend;
+    ma_context_backend &backend = *pContext->pBackend;
     const std::unique_ptr<RtAudio> audio = miniaudio_standin::open_rtaudio(backend.api);
     if (!audio) {
         return MA_FAILED_TO_INIT_BACKEND;
@@ -91,9 +93,9 @@ ma_result ma_context_get_devices(ma_context* pContext, ma_device_info** ppPlayba
         infos.reserve(playback.size() + capture.size());
         append_infos(infos, playback);
         append_infos(infos, capture);
-    } catch (const RtAudioError&) {
+    } catch (const RtAudioError &) {
         return MA_ERROR;
-    } catch (const std::bad_alloc&) {
+    } catch (const std::bad_alloc &) {
         return MA_OUT_OF_MEMORY;
     }
 
@@ -110,9 +112,8 @@ ma_result ma_context_get_devices(ma_context* pContext, ma_device_info** ppPlayba
         *pPlaybackDeviceCount = pContext->playbackDeviceInfoCount;
     }
     if (ppCaptureDeviceInfos != nullptr) {
-        *ppCaptureDeviceInfos = pContext->captureDeviceInfoCount > 0
-                                    ? pContext->pDeviceInfos + pContext->playbackDeviceInfoCount
-                                    : nullptr;
+        *ppCaptureDeviceInfos =
+            pContext->captureDeviceInfoCount > 0 ? pContext->pDeviceInfos + pContext->playbackDeviceInfoCount : nullptr;
     }
     if (pCaptureDeviceCount != nullptr) {
         *pCaptureDeviceCount = pContext->captureDeviceInfoCount;
@@ -120,4 +121,4 @@ ma_result ma_context_get_devices(ma_context* pContext, ma_device_info** ppPlayba
     return MA_SUCCESS;
 }
 
-}  // extern "C"
+} // extern "C"

@@ -16,7 +16,7 @@ using miniaudio_standin::EnumeratedDevice;
 using miniaudio_standin::StreamRequest;
 
 struct ma_device_backend {
-    ma_device_backend(ma_device& device, std::unique_ptr<RtAudio> audio) : stream(device, std::move(audio)) {}
+    ma_device_backend(ma_device &device, std::unique_ptr<RtAudio> audio) : stream(device, std::move(audio)) {}
 
     DeviceStream stream;
 };
@@ -28,30 +28,30 @@ constexpr unsigned int fallback_sample_rate = 48000;
 constexpr unsigned int default_period_milliseconds = 10;
 constexpr unsigned int default_most_channels = 2;
 
-ma_result check_config(const ma_device_config& config) {
+ma_result check_config(const ma_device_config &config) {
     if (config.dataCallback == nullptr) {
         return MA_INVALID_ARGS;
     }
     switch (config.deviceType) {
-    case ma_device_type_capture:
-    case ma_device_type_playback:
-        return MA_SUCCESS;
-    case ma_device_type_duplex:
-    case ma_device_type_loopback:
-        return MA_DEVICE_TYPE_NOT_SUPPORTED;
-    default:
-        return MA_INVALID_ARGS;
+        case ma_device_type_capture:
+        case ma_device_type_playback:
+            return MA_SUCCESS;
+        case ma_device_type_duplex:
+        case ma_device_type_loopback:
+            return MA_DEVICE_TYPE_NOT_SUPPORTED;
+        default:
+            return MA_INVALID_ARGS;
     }
 }
 
-std::optional<RtAudio::Api> api_for(const ma_context* context) {
+std::optional<RtAudio::Api> api_for(const ma_context *context) {
     if (context != nullptr) {
         return miniaudio_standin::rtaudio_api_of(context->backend);
     }
     return miniaudio_standin::first_usable_api(miniaudio_standin::default_backends);
 }
 
-unsigned int period_frames_for(const ma_device_config& config, unsigned int sample_rate) {
+unsigned int period_frames_for(const ma_device_config &config, unsigned int sample_rate) {
     if (config.periodSizeInFrames > 0) {
         return config.periodSizeInFrames;
     }
@@ -60,15 +60,15 @@ unsigned int period_frames_for(const ma_device_config& config, unsigned int samp
     return std::max(1u, sample_rate * milliseconds / 1000);
 }
 
-StreamRequest request_for(const ma_device_config& config, const ma_device_config_stream& side,
-                          const EnumeratedDevice& device, ma_format format, RtAudioFormat rtaudio_format) {
+StreamRequest request_for(const ma_device_config &config, const ma_device_config_stream &side,
+                          const EnumeratedDevice &device, ma_format format, RtAudioFormat rtaudio_format) {
     StreamRequest request;
     request.direction = config.deviceType;
     request.rtaudio_index = device.rtaudio_index;
     request.format = format;
     request.rtaudio_format = rtaudio_format;
     request.channels = side.channels > 0 ? side.channels : std::min(device.channels, default_most_channels);
-    request.sample_rate = config.sampleRate > 0                 ? config.sampleRate
+    request.sample_rate = config.sampleRate > 0              ? config.sampleRate
                           : device.preferred_sample_rate > 0 ? device.preferred_sample_rate
                                                              : fallback_sample_rate;
     request.period_frames = period_frames_for(config, request.sample_rate);
@@ -77,23 +77,23 @@ StreamRequest request_for(const ma_device_config& config, const ma_device_config
     return request;
 }
 
-void describe(ma_device& device, ma_context* context, const ma_device_config& config, const EnumeratedDevice& found,
-              const StreamRequest& request) {
+void describe(ma_device &device, ma_context *context, const ma_device_config &config, const EnumeratedDevice &found,
+              const StreamRequest &request) {
     device.pContext = context;
     device.type = config.deviceType;
     device.sampleRate = request.sample_rate;
     device.onData = config.dataCallback;
     device.pUserData = config.pUserData;
-    ma_device_stream& side = config.deviceType == ma_device_type_capture ? device.capture : device.playback;
+    ma_device_stream &side = config.deviceType == ma_device_type_capture ? device.capture : device.playback;
     side.id = found.info.id;
     std::copy(std::begin(found.info.name), std::end(found.info.name), std::begin(side.name));
     side.format = request.format;
     side.channels = request.channels;
 }
 
-ma_result open_device(ma_context* context, const ma_device_config& config, ma_device& device) {
+ma_result open_device(ma_context *context, const ma_device_config &config, ma_device &device) {
     const bool capture = config.deviceType == ma_device_type_capture;
-    const ma_device_config_stream& side = capture ? config.capture : config.playback;
+    const ma_device_config_stream &side = capture ? config.capture : config.playback;
     const ma_format format = side.format == ma_format_unknown ? unspecified_format_choice : side.format;
     const std::optional<RtAudioFormat> rtaudio_format = miniaudio_standin::rtaudio_format_of(format);
     if (!rtaudio_format) {
@@ -115,7 +115,7 @@ ma_result open_device(ma_context* context, const ma_device_config& config, ma_de
     std::vector<EnumeratedDevice> devices;
     try {
         devices = miniaudio_standin::enumerate_devices(*audio, config.deviceType);
-    } catch (const RtAudioError&) {
+    } catch (const RtAudioError &) {
         return MA_FAILED_TO_INIT_BACKEND;
     }
     const std::optional<EnumeratedDevice> found = side.pDeviceID != nullptr
@@ -138,7 +138,7 @@ ma_result open_device(ma_context* context, const ma_device_config& config, ma_de
     return MA_SUCCESS;
 }
 
-}  // namespace
+} // namespace
 
 extern "C" {
 
@@ -148,7 +148,7 @@ ma_device_config ma_device_config_init(ma_device_type deviceType) {
     return config;
 }
 
-ma_result ma_device_init(ma_context* pContext, const ma_device_config* pConfig, ma_device* pDevice) {
+ma_result ma_device_init(ma_context *pContext, const ma_device_config *pConfig, ma_device *pDevice) {
     if (pConfig == nullptr || pDevice == nullptr) {
         return MA_INVALID_ARGS;
     }
@@ -163,7 +163,7 @@ ma_result ma_device_init(ma_context* pContext, const ma_device_config* pConfig, 
     ma_result result = MA_OUT_OF_MEMORY;
     try {
         result = open_device(pContext, *pConfig, *pDevice);
-    } catch (const std::bad_alloc&) {
+    } catch (const std::bad_alloc &) {
         result = MA_OUT_OF_MEMORY;
     }
     if (result != MA_SUCCESS) {
@@ -172,7 +172,7 @@ ma_result ma_device_init(ma_context* pContext, const ma_device_config* pConfig, 
     return result;
 }
 
-void ma_device_uninit(ma_device* pDevice) {
+void ma_device_uninit(ma_device *pDevice) {
     if (pDevice == nullptr || pDevice->pBackend == nullptr) {
         return;
     }
@@ -180,7 +180,7 @@ void ma_device_uninit(ma_device* pDevice) {
     *pDevice = ma_device{};
 }
 
-ma_result ma_device_start(ma_device* pDevice) {
+ma_result ma_device_start(ma_device *pDevice) {
     if (pDevice == nullptr) {
         return MA_INVALID_ARGS;
     }
@@ -190,7 +190,7 @@ ma_result ma_device_start(ma_device* pDevice) {
     return pDevice->pBackend->stream.start();
 }
 
-ma_result ma_device_stop(ma_device* pDevice) {
+ma_result ma_device_stop(ma_device *pDevice) {
     if (pDevice == nullptr) {
         return MA_INVALID_ARGS;
     }
@@ -200,15 +200,15 @@ ma_result ma_device_stop(ma_device* pDevice) {
     return pDevice->pBackend->stream.stop();
 }
 
-ma_device_state ma_device_get_state(const ma_device* pDevice) {
+ma_device_state ma_device_get_state(const ma_device *pDevice) {
     if (pDevice == nullptr || pDevice->pBackend == nullptr) {
         return ma_device_state_uninitialized;
     }
     return pDevice->pBackend->stream.state();
 }
 
-ma_bool32 ma_device_is_started(const ma_device* pDevice) {
+ma_bool32 ma_device_is_started(const ma_device *pDevice) {
     return ma_device_get_state(pDevice) == ma_device_state_started ? MA_TRUE : MA_FALSE;
 }
 
-}  // extern "C"
+} // extern "C"

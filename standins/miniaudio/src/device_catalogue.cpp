@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-extern "C" ma_bool32 ma_device_id_equal(const ma_device_id* pA, const ma_device_id* pB) {
+extern "C" ma_bool32 ma_device_id_equal(const ma_device_id *pA, const ma_device_id *pB) {
     if (pA == nullptr || pB == nullptr) {
         return MA_FALSE;
     }
@@ -16,14 +16,14 @@ namespace {
 
 // Names longer than the field are cut; the cut name is then the device's id, which still finds
 // the device because opening compares ids built the same way.
-void copy_name(const std::string& name, char (&field)[MA_MAX_DEVICE_NAME_LENGTH + 1]) {
+void copy_name(const std::string &name, char (&field)[MA_MAX_DEVICE_NAME_LENGTH + 1]) {
     std::fill(std::begin(field), std::end(field), '\0');
     name.copy(field, MA_MAX_DEVICE_NAME_LENGTH);
 }
 
-}  // namespace
+} // namespace
 
-std::vector<EnumeratedDevice> enumerate_devices(RtAudio& audio, ma_device_type direction) {
+std::vector<EnumeratedDevice> enumerate_devices(RtAudio &audio, ma_device_type direction) {
     const bool capture = direction == ma_device_type_capture;
     std::vector<EnumeratedDevice> devices;
     const unsigned int count = audio.getDeviceCount();
@@ -46,8 +46,8 @@ std::vector<EnumeratedDevice> enumerate_devices(RtAudio& audio, ma_device_type d
     return devices;
 }
 
-std::optional<EnumeratedDevice> find_device(const std::vector<EnumeratedDevice>& devices, const ma_device_id& id) {
-    const auto found = std::find_if(devices.begin(), devices.end(), [&](const EnumeratedDevice& device) {
+std::optional<EnumeratedDevice> find_device(const std::vector<EnumeratedDevice> &devices, const ma_device_id &id) {
+    const auto found = std::find_if(devices.begin(), devices.end(), [&](const EnumeratedDevice &device) {
         return ma_device_id_equal(&device.info.id, &id) == MA_TRUE;
     });
     if (found == devices.end()) {
@@ -56,13 +56,13 @@ std::optional<EnumeratedDevice> find_device(const std::vector<EnumeratedDevice>&
     return *found;
 }
 
-std::optional<EnumeratedDevice> default_device(const std::vector<EnumeratedDevice>& devices) {
+std::optional<EnumeratedDevice> default_device(const std::vector<EnumeratedDevice> &devices) {
     if (devices.empty()) {
         return std::nullopt;
     }
     const auto flagged = std::find_if(devices.begin(), devices.end(),
-                                      [](const EnumeratedDevice& device) { return device.info.isDefault == MA_TRUE; });
+                                      [](const EnumeratedDevice &device) { return device.info.isDefault == MA_TRUE; });
     return flagged != devices.end() ? *flagged : devices.front();
 }
 
-}  // namespace miniaudio_standin
+} // namespace miniaudio_standin

@@ -20,12 +20,12 @@ struct EnumeratedDevice {
 
 // The devices of one direction, in RtAudio's order. Devices RtAudio could not probe are left
 // out. Callers hold rtaudio_query_mutex(); RtAudio may throw RtAudioError.
-std::vector<EnumeratedDevice> enumerate_devices(RtAudio& audio, ma_device_type direction);
+std::vector<EnumeratedDevice> enumerate_devices(RtAudio &audio, ma_device_type direction);
 
 // The first device whose id equals `id` (names shared by two devices resolve to the first).
-std::optional<EnumeratedDevice> find_device(const std::vector<EnumeratedDevice>& devices, const ma_device_id& id);
+std::optional<EnumeratedDevice> find_device(const std::vector<EnumeratedDevice> &devices, const ma_device_id &id);
 
 // The first device flagged as the system default, else the first device.
-std::optional<EnumeratedDevice> default_device(const std::vector<EnumeratedDevice>& devices);
+std::optional<EnumeratedDevice> default_device(const std::vector<EnumeratedDevice> &devices);
 
-}  // namespace miniaudio_standin
+} // namespace miniaudio_standin

@@ -6,12 +6,14 @@
 
 namespace miniaudio_standin {
 
-DeviceStream::DeviceStream(ma_device& device, std::unique_ptr<RtAudio> audio)
+DeviceStream::DeviceStream(ma_device &device, std::unique_ptr<RtAudio> audio)
     : device_(device), audio_(std::move(audio)) {}
 
-DeviceStream::~DeviceStream() { close(); }
+DeviceStream::~DeviceStream() {
+    close();
+}
 
-ma_result DeviceStream::open(const StreamRequest& request, unsigned int& period_frames) {
+ma_result DeviceStream::open(const StreamRequest &request, unsigned int &period_frames) {
     RtAudio::StreamParameters parameters;
     parameters.deviceId = request.rtaudio_index;
     parameters.nChannels = request.channels;
@@ -27,7 +29,7 @@ ma_result DeviceStream::open(const StreamRequest& request, unsigned int& period_
         audio_->openStream(capture ? nullptr : &parameters, capture ? &parameters : nullptr, request.rtaudio_format,
                            request.sample_rate, &period_frames, &DeviceStream::on_rtaudio_block, this, &options,
                            &ignore_stream_error);
-    } catch (const RtAudioError& error) {
+    } catch (const RtAudioError &error) {
         return error.getType() == RtAudioError::INVALID_USE || error.getType() == RtAudioError::INVALID_PARAMETER
                    ? MA_INVALID_DEVICE_CONFIG
                    : MA_FAILED_TO_OPEN_BACKEND_DEVICE;
@@ -42,12 +44,12 @@ ma_result DeviceStream::open(const StreamRequest& request, unsigned int& period_
 ma_result DeviceStream::start() {
     const std::scoped_lock control(control_mutex_);
     switch (state_.load()) {
-    case ma_device_state_started:
-        return MA_SUCCESS;
-    case ma_device_state_stopped:
-        break;
-    default:
-        return MA_DEVICE_NOT_INITIALIZED;
+        case ma_device_state_started:
+            return MA_SUCCESS;
+        case ma_device_state_stopped:
+            break;
+        default:
+            return MA_DEVICE_NOT_INITIALIZED;
     }
     state_ = ma_device_state_starting;
     {
@@ -58,7 +60,7 @@ ma_result DeviceStream::start() {
     try {
         audio_->startStream();
         running = audio_->isStreamRunning();
-    } catch (const RtAudioError&) {
+    } catch (const RtAudioError &) {
         running = false;
     }
     if (!running) {
@@ -73,12 +75,12 @@ ma_result DeviceStream::start() {
 ma_result DeviceStream::stop() {
     const std::scoped_lock control(control_mutex_);
     switch (state_.load()) {
-    case ma_device_state_stopped:
-        return MA_SUCCESS;
-    case ma_device_state_started:
-        break;
-    default:
-        return MA_DEVICE_NOT_INITIALIZED;
+        case ma_device_state_stopped:
+            return MA_SUCCESS;
+        case ma_device_state_started:
+            break;
+        default:
+            return MA_DEVICE_NOT_INITIALIZED;
     }
     state_ = ma_device_state_stopping;
     // The gate first: from here on no callback reaches the caller, even while RtAudio's
@@ -89,7 +91,7 @@ ma_result DeviceStream::stop() {
         if (audio_->isStreamRunning()) {
             audio_->abortStream();
         }
-    } catch (const RtAudioError&) {
+    } catch (const RtAudioError &) {
         result = MA_FAILED_TO_STOP_BACKEND_DEVICE;
     }
     state_ = ma_device_state_stopped;
@@ -103,7 +105,7 @@ void DeviceStream::close() {
         if (audio_->isStreamOpen()) {
             audio_->closeStream();
         }
-    } catch (const RtAudioError&) {
+    } catch (const RtAudioError &) {
         // Nothing left to do for a stream that will not close: the gate keeps it silent.
     }
     state_ = ma_device_state_uninitialized;
@@ -114,13 +116,13 @@ void DeviceStream::close_gate() {
     gate_open_ = false;
 }
 
-int DeviceStream::on_rtaudio_block(void* output, void* input, unsigned int frames, double, RtAudioStreamStatus,
-                                   void* self) {
-    static_cast<DeviceStream*>(self)->deliver(output, input, frames);
+int DeviceStream::on_rtaudio_block(void *output, void *input, unsigned int frames, double, RtAudioStreamStatus,
+                                   void *self) {
+    static_cast<DeviceStream *>(self)->deliver(output, input, frames);
     return 0;
 }
 
-void DeviceStream::deliver(void* output, const void* input, unsigned int frames) {
+void DeviceStream::deliver(void *output, const void *input, unsigned int frames) {
     const std::scoped_lock gate(gate_mutex_);
     // A closed gate still owes RtAudio a block: silence rather than whatever its buffer held.
     if (output != nullptr && (pre_silence_output_ || !gate_open_)) {
@@ -131,4 +133,4 @@ void DeviceStream::deliver(void* output, const void* input, unsigned int frames)
     }
 }
 
-}  // namespace miniaudio_standin
+} // namespace miniaudio_standin

@@ -29,35 +29,35 @@ struct StreamRequest {
 // once stop() or close() returns no callback runs, whatever RtAudio's thread still does.
 class DeviceStream {
 public:
-    DeviceStream(ma_device& device, std::unique_ptr<RtAudio> audio);
+    DeviceStream(ma_device &device, std::unique_ptr<RtAudio> audio);
     ~DeviceStream();
 
-    DeviceStream(const DeviceStream&) = delete;
-    DeviceStream& operator=(const DeviceStream&) = delete;
-    DeviceStream(DeviceStream&&) = delete;
-    DeviceStream& operator=(DeviceStream&&) = delete;
+    DeviceStream(const DeviceStream &) = delete;
+    DeviceStream &operator=(const DeviceStream &) = delete;
+    DeviceStream(DeviceStream &&) = delete;
+    DeviceStream &operator=(DeviceStream &&) = delete;
 
     // Opens the stream stopped; `period_frames` receives the period RtAudio settled on.
-    ma_result open(const StreamRequest& request, unsigned int& period_frames);
+    ma_result open(const StreamRequest &request, unsigned int &period_frames);
     ma_result start();
     ma_result stop();
     ma_device_state state() const { return state_.load(); }
 
 private:
-    static int on_rtaudio_block(void* output, void* input, unsigned int frames, double stream_time,
-                                RtAudioStreamStatus status, void* self);
-    void deliver(void* output, const void* input, unsigned int frames);
+    static int on_rtaudio_block(void *output, void *input, unsigned int frames, double stream_time,
+                                RtAudioStreamStatus status, void *self);
+    void deliver(void *output, const void *input, unsigned int frames);
     void close_gate();
     void close();
 
-    ma_device& device_;
+    ma_device &device_;
     std::unique_ptr<RtAudio> audio_;
     std::size_t output_bytes_per_frame_ = 0; // playback only
     bool pre_silence_output_ = true;
-    std::mutex control_mutex_;               // start, stop and close, one at a time
-    std::mutex gate_mutex_;                  // held while the data callback runs
-    bool gate_open_ = false;                 // guarded by gate_mutex_
+    std::mutex control_mutex_; // start, stop and close, one at a time
+    std::mutex gate_mutex_;    // held while the data callback runs
+    bool gate_open_ = false;   // guarded by gate_mutex_
     std::atomic<ma_device_state> state_{ma_device_state_uninitialized};
 };
 
-}  // namespace miniaudio_standin
+} // namespace miniaudio_standin

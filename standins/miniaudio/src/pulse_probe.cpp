@@ -6,11 +6,11 @@
 namespace miniaudio_standin {
 
 bool pulse_server_answers() {
-    pa_mainloop* loop = pa_mainloop_new();
+    pa_mainloop *loop = pa_mainloop_new();
     if (loop == nullptr) {
         return false;
     }
-    pa_context* context = pa_context_new(pa_mainloop_get_api(loop), "miniaudio stand-in probe");
+    pa_context *context = pa_context_new(pa_mainloop_get_api(loop), "miniaudio stand-in probe");
     bool answered = false;
     if (context != nullptr && pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0) {
         // Each blocking iteration moves the connection on; it ends ready or failed.
@@ -33,4 +33,4 @@ bool pulse_server_answers() {
     return answered;
 }
 
-}  // namespace miniaudio_standin
+} // namespace miniaudio_standin

@@ -7,4 +7,4 @@ namespace miniaudio_standin {
 // the server has gone.
 bool pulse_server_answers();
 
-}  // namespace miniaudio_standin
+} // namespace miniaudio_standin

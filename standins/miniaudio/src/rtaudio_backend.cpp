@@ -12,7 +12,7 @@ namespace {
 
 // ALSA prints its own errors (missing cards, unusable plug-ins) to stderr while devices are
 // probed; the caller learns about failures from the result codes instead.
-void discard_alsa_error(const char*, int, const char*, int, const char*, ...) {}
+void discard_alsa_error(const char *, int, const char *, int, const char *, ...) {}
 
 void silence_alsa_errors() {
     static std::once_flag once;
@@ -36,21 +36,21 @@ bool can_serve_devices(RtAudio::Api api) {
     try {
         const std::scoped_lock lock(rtaudio_query_mutex());
         return audio->getDeviceCount() > 0;
-    } catch (const RtAudioError&) {
+    } catch (const RtAudioError &) {
         return false;
     }
 }
 
-}  // namespace
+} // namespace
 
 std::optional<RtAudio::Api> rtaudio_api_of(ma_backend backend) {
     switch (backend) {
-    case ma_backend_pulseaudio:
-        return RtAudio::LINUX_PULSE;
-    case ma_backend_alsa:
-        return RtAudio::LINUX_ALSA;
-    default:
-        return std::nullopt;
+        case ma_backend_pulseaudio:
+            return RtAudio::LINUX_PULSE;
+        case ma_backend_alsa:
+            return RtAudio::LINUX_ALSA;
+        default:
+            return std::nullopt;
     }
 }
 
@@ -70,7 +70,7 @@ std::unique_ptr<RtAudio> open_rtaudio(RtAudio::Api api) {
             return nullptr;
         }
         return audio;
-    } catch (const RtAudioError&) {
+    } catch (const RtAudioError &) {
         return nullptr;
     }
 }
@@ -85,13 +85,15 @@ std::optional<RtAudio::Api> first_usable_api(std::span<const ma_backend> candida
     return std::nullopt;
 }
 
-bool device_list_is_current(RtAudio::Api api) { return api != RtAudio::LINUX_PULSE || pulse_server_answers(); }
+bool device_list_is_current(RtAudio::Api api) {
+    return api != RtAudio::LINUX_PULSE || pulse_server_answers();
+}
 
-std::mutex& rtaudio_query_mutex() {
+std::mutex &rtaudio_query_mutex() {
     static std::mutex mutex;
     return mutex;
 }
 
-void ignore_stream_error(RtAudioError::Type, const std::string&) {}
+void ignore_stream_error(RtAudioError::Type, const std::string &) {}
 
-}  // namespace miniaudio_standin
+} // namespace miniaudio_standin

@@ -31,10 +31,10 @@ bool device_list_is_current(RtAudio::Api api);
 
 // Serialises every device query and stream opening of the process: RtAudio's back-ends keep
 // per-process state of their own while they talk to the sound server.
-std::mutex& rtaudio_query_mutex();
+std::mutex &rtaudio_query_mutex();
 
 // For openStream: with an error callback RtAudio reports problems of the running stream here
 // instead of throwing them on its own thread, which would end the process.
-void ignore_stream_error(RtAudioError::Type type, const std::string& text);
+void ignore_stream_error(RtAudioError::Type type, const std::string &text);
 
-}  // namespace miniaudio_standin
+} // namespace miniaudio_standin

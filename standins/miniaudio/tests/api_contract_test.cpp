@@ -9,7 +9,7 @@ extern "C" int miniaudio_c_header_check(void);
 
 namespace {
 
-ma_device_id id_of(ma_device_type type, const char* name) {
+ma_device_id id_of(ma_device_type type, const char *name) {
     ma_device_id id;
     std::memset(&id, 0, sizeof id);
     id.type = type;
@@ -17,7 +17,9 @@ ma_device_id id_of(ma_device_type type, const char* name) {
     return id;
 }
 
-TEST(ApiContractTest, HeaderCompilesAsC) { EXPECT_EQ(miniaudio_c_header_check(), 3); }
+TEST(ApiContractTest, HeaderCompilesAsC) {
+    EXPECT_EQ(miniaudio_c_header_check(), 3);
+}
 
 TEST(ApiContractTest, DeviceIdsAreEqualByNameAndDirection) {
     const ma_device_id sink = id_of(ma_device_type_playback, "CI_Null_Sink");
@@ -33,7 +35,7 @@ TEST(ApiContractTest, DeviceIdsAreEqualByNameAndDirection) {
     EXPECT_FALSE(ma_device_id_equal(&sink, nullptr));
 }
 
-void ignore_data(ma_device*, void*, const void*, ma_uint32) {}
+void ignore_data(ma_device *, void *, const void *, ma_uint32) {}
 
 TEST(ApiContractTest, NullArgumentsAreRefused) {
     ma_context context;
@@ -79,4 +81,4 @@ TEST(ApiContractTest, AnUninitialisedDeviceRefusesToStartAndStop) {
     ma_device_uninit(&device);
 }
 
-}  // namespace
+} // namespace

@@ -18,7 +18,7 @@ protected:
     void start_audio(std::vector<NullSink> sinks = {ci_sink}) {
         try {
             server_.emplace(std::move(sinks));
-        } catch (const std::exception& error) {
+        } catch (const std::exception &error) {
             FAIL() << error.what();
         }
         ASSERT_EQ(ma_context_init(nullptr, 0, nullptr, &context_), MA_SUCCESS);
@@ -34,16 +34,16 @@ protected:
     }
 
     // The enumerated device of that direction and name; none when the context does not list it.
-    std::optional<ma_device_info> find_device(ma_device_type direction, const std::string& name) {
-        ma_device_info* playback = nullptr;
-        ma_device_info* capture = nullptr;
+    std::optional<ma_device_info> find_device(ma_device_type direction, const std::string &name) {
+        ma_device_info *playback = nullptr;
+        ma_device_info *capture = nullptr;
         ma_uint32 playback_count = 0;
         ma_uint32 capture_count = 0;
         if (ma_context_get_devices(&context_, &playback, &playback_count, &capture, &capture_count) != MA_SUCCESS) {
             return std::nullopt;
         }
         const bool is_capture = direction == ma_device_type_capture;
-        ma_device_info* infos = is_capture ? capture : playback;
+        ma_device_info *infos = is_capture ? capture : playback;
         const ma_uint32 count = is_capture ? capture_count : playback_count;
         for (ma_uint32 index = 0; index < count; ++index) {
             if (name == infos[index].name) {
@@ -59,10 +59,10 @@ protected:
 };
 
 // The voice format: s16, mono, 48 kHz, 960-frame periods.
-inline ma_device_config voice_config(ma_device_type direction, const ma_device_id* id, ma_device_data_proc callback,
-                                     void* user_data) {
+inline ma_device_config voice_config(ma_device_type direction, const ma_device_id *id, ma_device_data_proc callback,
+                                     void *user_data) {
     ma_device_config config = ma_device_config_init(direction);
-    ma_device_config_stream& side = direction == ma_device_type_capture ? config.capture : config.playback;
+    ma_device_config_stream &side = direction == ma_device_type_capture ? config.capture : config.playback;
     side.pDeviceID = id;
     side.format = ma_format_s16;
     side.channels = 1;
@@ -73,4 +73,4 @@ inline ma_device_config voice_config(ma_device_type direction, const ma_device_i
     return config;
 }
 
-}  // namespace miniaudio_test
+} // namespace miniaudio_test

@@ -12,7 +12,7 @@ using miniaudio_test::ci_sink;
 using miniaudio_test::NullSink;
 using miniaudio_test::second_ci_sink;
 
-void ignore_data(ma_device*, void*, const void*, ma_uint32) {}
+void ignore_data(ma_device *, void *, const void *, ma_uint32) {}
 
 class DeviceEnumerationTest : public ::testing::Test, protected AudioDeviceFixture {
 protected:
@@ -39,9 +39,10 @@ TEST_F(DeviceEnumerationTest, TheServersSinkAndItsMonitorAreListedAsDefaults) {
 TEST_F(DeviceEnumerationTest, OnlyTheFirstOfTwoSinksIsTheDefault) {
     ASSERT_NO_FATAL_FAILURE(start_audio({ci_sink, second_ci_sink}));
 
-    for (const NullSink& sink : {ci_sink, second_ci_sink}) {
+    for (const NullSink &sink : {ci_sink, second_ci_sink}) {
         const bool first = sink.name == ci_sink.name;
-        const std::optional<ma_device_info> playback = find_device(ma_device_type_playback, sink.playback_device_name());
+        const std::optional<ma_device_info> playback =
+            find_device(ma_device_type_playback, sink.playback_device_name());
         const std::optional<ma_device_info> capture = find_device(ma_device_type_capture, sink.capture_device_name());
         ASSERT_TRUE(playback.has_value()) << sink.name;
         ASSERT_TRUE(capture.has_value()) << sink.name;
@@ -54,8 +55,10 @@ TEST_F(DeviceEnumerationTest, OnlyTheFirstOfTwoSinksIsTheDefault) {
 TEST_F(DeviceEnumerationTest, IdsStayTheSameAcrossEnumerations) {
     ASSERT_NO_FATAL_FAILURE(start_audio({ci_sink, second_ci_sink}));
 
-    const std::optional<ma_device_info> before = find_device(ma_device_type_playback, second_ci_sink.playback_device_name());
-    const std::optional<ma_device_info> after = find_device(ma_device_type_playback, second_ci_sink.playback_device_name());
+    const std::optional<ma_device_info> before =
+        find_device(ma_device_type_playback, second_ci_sink.playback_device_name());
+    const std::optional<ma_device_info> after =
+        find_device(ma_device_type_playback, second_ci_sink.playback_device_name());
     const std::optional<ma_device_info> other = find_device(ma_device_type_playback, ci_sink.playback_device_name());
 
     ASSERT_TRUE(before && after && other);
@@ -65,8 +68,8 @@ TEST_F(DeviceEnumerationTest, IdsStayTheSameAcrossEnumerations) {
 
 TEST_F(DeviceEnumerationTest, TheContextKeepsTheListsPlaybackFirst) {
     ASSERT_NO_FATAL_FAILURE(start_audio());
-    ma_device_info* playback = nullptr;
-    ma_device_info* capture = nullptr;
+    ma_device_info *playback = nullptr;
+    ma_device_info *capture = nullptr;
     ma_uint32 playback_count = 0;
     ma_uint32 capture_count = 0;
 
@@ -136,4 +139,4 @@ TEST_F(BackendFallbackTest, NamedBackendsThatCannotServeGiveNoBackend) {
     EXPECT_EQ(ma_context_init(not_built, 2, nullptr, &context), MA_NO_BACKEND);
 }
 
-}  // namespace
+} // namespace

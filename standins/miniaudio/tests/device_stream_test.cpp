@@ -29,18 +29,19 @@ constexpr ma_uint32 voice_period = 960;
 
 // Records what the device thread hands to the data callback.
 struct CallbackProbe {
-    static void on_data(ma_device* device, void* output, const void* input, ma_uint32 frames) {
-        auto& probe = *static_cast<CallbackProbe*>(device->pUserData);
+    static void on_data(ma_device *device, void *output, const void *input, ma_uint32 frames) {
+        auto &probe = *static_cast<CallbackProbe *>(device->pUserData);
         probe.inside = true;
         const bool capture = device->type == ma_device_type_capture;
-        if ((capture && (input == nullptr || output != nullptr)) || (!capture && (output == nullptr || input != nullptr))) {
+        if ((capture && (input == nullptr || output != nullptr)) ||
+            (!capture && (output == nullptr || input != nullptr))) {
             probe.wrong_buffers = true;
         }
         if (frames != voice_period) {
             probe.other_frame_counts.fetch_add(1);
         }
         if (output != nullptr) {
-            auto* samples = static_cast<int16_t*>(output);
+            auto *samples = static_cast<int16_t *>(output);
             if (std::any_of(samples, samples + frames, [](int16_t sample) { return sample != 0; })) {
                 probe.unsilenced_output = true;
             }
@@ -60,11 +61,11 @@ struct CallbackProbe {
     std::atomic<bool> inside{false};
 };
 
-const char* direction_name(ma_device_type direction) {
+const char *direction_name(ma_device_type direction) {
     return direction == ma_device_type_capture ? "capture" : "playback";
 }
 
-std::string device_name_of(ma_device_type direction, const NullSink& sink) {
+std::string device_name_of(ma_device_type direction, const NullSink &sink) {
     return direction == ma_device_type_capture ? sink.capture_device_name() : sink.playback_device_name();
 }
 
@@ -72,7 +73,7 @@ class DeviceStreamTest : public ::testing::Test, protected AudioDeviceFixture {
 protected:
     void TearDown() override { stop_audio(); }
 
-    ma_device_id id_of(ma_device_type direction, const NullSink& sink) {
+    ma_device_id id_of(ma_device_type direction, const NullSink &sink) {
         const std::optional<ma_device_info> info = find_device(direction, device_name_of(direction, sink));
         EXPECT_TRUE(info.has_value()) << device_name_of(direction, sink) << " is not listed";
         return info ? info->id : ma_device_id{};
@@ -86,7 +87,7 @@ struct Opening {
     bool by_id; // false: the default device (no id)
 };
 
-void PrintTo(const Opening& opening, std::ostream* out) {
+void PrintTo(const Opening &opening, std::ostream *out) {
     *out << direction_name(opening.direction) << (opening.by_id ? " by id" : " by default");
 }
 
@@ -102,7 +103,7 @@ TEST_P(VoiceFormatCallbackTest, DeliversPeriodsOfTheVoiceFrame) {
     ma_device device;
 
     ASSERT_EQ(ma_device_init(&context_, &config, &device), MA_SUCCESS);
-    const ma_device_stream& side = direction == ma_device_type_capture ? device.capture : device.playback;
+    const ma_device_stream &side = direction == ma_device_type_capture ? device.capture : device.playback;
     EXPECT_STREQ(side.name, device_name_of(direction, ci_sink).c_str());
     EXPECT_TRUE(ma_device_id_equal(&side.id, &id));
     EXPECT_EQ(side.format, ma_format_s16);
@@ -123,14 +124,13 @@ TEST_P(VoiceFormatCallbackTest, DeliversPeriodsOfTheVoiceFrame) {
     EXPECT_FALSE(probe.unsilenced_output);
 }
 
-INSTANTIATE_TEST_SUITE_P(Devices, VoiceFormatCallbackTest,
-                         ::testing::Values(Opening{ma_device_type_capture, true}, Opening{ma_device_type_capture, false},
-                                           Opening{ma_device_type_playback, true},
-                                           Opening{ma_device_type_playback, false}),
-                         [](const auto& named) {
-                             return std::string(direction_name(named.param.direction)) +
-                                    (named.param.by_id ? "_by_id" : "_default");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Devices, VoiceFormatCallbackTest,
+    ::testing::Values(Opening{ma_device_type_capture, true}, Opening{ma_device_type_capture, false},
+                      Opening{ma_device_type_playback, true}, Opening{ma_device_type_playback, false}),
+    [](const auto &named) {
+        return std::string(direction_name(named.param.direction)) + (named.param.by_id ? "_by_id" : "_default");
+    });
 
 // --- Stopping: no callback after the call returns -----------------------------------------
 
@@ -141,7 +141,7 @@ struct StopCase {
     Ending ending;
 };
 
-void PrintTo(const StopCase& stop, std::ostream* out) {
+void PrintTo(const StopCase &stop, std::ostream *out) {
     *out << direction_name(stop.direction) << (stop.ending == Ending::stop ? " stop" : " uninit");
 }
 
@@ -183,7 +183,7 @@ INSTANTIATE_TEST_SUITE_P(Devices, StopGuaranteeTest,
                                            StopCase{ma_device_type_capture, Ending::uninit},
                                            StopCase{ma_device_type_playback, Ending::stop},
                                            StopCase{ma_device_type_playback, Ending::uninit}),
-                         [](const auto& named) {
+                         [](const auto &named) {
                              return std::string(direction_name(named.param.direction)) +
                                     (named.param.ending == Ending::stop ? "_stop" : "_uninit");
                          });
@@ -215,8 +215,8 @@ struct TonePlayer {
         EXPECT_EQ(ma_waveform_init(&config, &waveform), MA_SUCCESS);
     }
 
-    static void on_data(ma_device* device, void* output, const void*, ma_uint32 frames) {
-        auto& player = *static_cast<TonePlayer*>(device->pUserData);
+    static void on_data(ma_device *device, void *output, const void *, ma_uint32 frames) {
+        auto &player = *static_cast<TonePlayer *>(device->pUserData);
         ma_waveform_read_pcm_frames(&player.waveform, output, frames, nullptr);
         player.periods.fetch_add(1);
     }
@@ -228,9 +228,9 @@ struct TonePlayer {
 // Keeps what a capture device records, from the first sound on.
 class Recorder {
 public:
-    static void on_data(ma_device* device, void*, const void* input, ma_uint32 frames) {
-        auto& recorder = *static_cast<Recorder*>(device->pUserData);
-        const std::span<const int16_t> block(static_cast<const int16_t*>(input), frames);
+    static void on_data(ma_device *device, void *, const void *input, ma_uint32 frames) {
+        auto &recorder = *static_cast<Recorder *>(device->pUserData);
+        const std::span<const int16_t> block(static_cast<const int16_t *>(input), frames);
         const std::scoped_lock lock(recorder.mutex_);
         recorder.blocks_ += 1;
         if (recorder.samples_.empty()) {
@@ -262,8 +262,8 @@ private:
 
 class SoundLoopTest : public DeviceStreamTest {
 protected:
-    void open_and_start(ma_device_type direction, const NullSink& sink, ma_device_data_proc callback, void* user,
-                        ma_device& device) {
+    void open_and_start(ma_device_type direction, const NullSink &sink, ma_device_data_proc callback, void *user,
+                        ma_device &device) {
         const ma_device_id id = id_of(direction, sink);
         const ma_device_config config = voice_config(direction, &id, callback, user);
         ASSERT_EQ(ma_device_init(&context_, &config, &device), MA_SUCCESS) << device_name_of(direction, sink);
@@ -307,7 +307,8 @@ TEST_F(SoundLoopTest, ASecondSinkIsNotHeardOnTheFirstSinksMonitor) {
         open_and_start(ma_device_type_capture, ci_sink, &Recorder::on_data, &first_monitor, first_microphone));
     ASSERT_NO_FATAL_FAILURE(
         open_and_start(ma_device_type_capture, second_ci_sink, &Recorder::on_data, &second_monitor, second_microphone));
-    ASSERT_NO_FATAL_FAILURE(open_and_start(ma_device_type_playback, second_ci_sink, &TonePlayer::on_data, &player, speaker));
+    ASSERT_NO_FATAL_FAILURE(
+        open_and_start(ma_device_type_playback, second_ci_sink, &TonePlayer::on_data, &player, speaker));
 
     const bool heard = wait_until([&] { return second_monitor.sound_samples() >= 24000; });
     const int first_blocks_then = first_monitor.blocks();
@@ -324,22 +325,24 @@ TEST_F(SoundLoopTest, ASecondSinkIsNotHeardOnTheFirstSinksMonitor) {
 // --- Devices that cannot be opened ----------------------------------------------------------
 
 struct RefusedDevice {
-    const char* name;
+    const char *name;
     ma_device_type direction;
     ma_device_type id_direction;
-    const char* id_name; // null: the default device
+    const char *id_name; // null: the default device
     ma_format format;
     bool with_callback;
     ma_result expected;
 };
 
-void PrintTo(const RefusedDevice& refused, std::ostream* out) { *out << refused.name; }
+void PrintTo(const RefusedDevice &refused, std::ostream *out) {
+    *out << refused.name;
+}
 
 class RefusedDeviceTest : public DeviceStreamTest, public ::testing::WithParamInterface<RefusedDevice> {};
 
 TEST_P(RefusedDeviceTest, LeavesTheDeviceUninitialised) {
     ASSERT_NO_FATAL_FAILURE(start_audio());
-    const RefusedDevice& refused = GetParam();
+    const RefusedDevice &refused = GetParam();
     ma_device_id id{};
     id.type = refused.id_direction;
     if (refused.id_name != nullptr) {
@@ -362,21 +365,20 @@ TEST_P(RefusedDeviceTest, LeavesTheDeviceUninitialised) {
 
 INSTANTIATE_TEST_SUITE_P(
     Devices, RefusedDeviceTest,
-    ::testing::Values(
-        RefusedDevice{"unknown_capture_name", ma_device_type_capture, ma_device_type_capture, "No_Such_Microphone",
-                      ma_format_s16, true, MA_NO_DEVICE},
-        RefusedDevice{"unknown_playback_name", ma_device_type_playback, ma_device_type_playback, "No_Such_Speaker",
-                      ma_format_s16, true, MA_NO_DEVICE},
-        RefusedDevice{"playback_id_for_capture", ma_device_type_capture, ma_device_type_playback, "CI_Null_Sink",
-                      ma_format_s16, true, MA_NO_DEVICE},
-        RefusedDevice{"monitor_name_as_playback_id", ma_device_type_playback, ma_device_type_playback,
-                      "Monitor of CI_Null_Sink", ma_format_s16, true, MA_NO_DEVICE},
-        RefusedDevice{"unsigned_8_bit", ma_device_type_playback, ma_device_type_playback, nullptr, ma_format_u8, true,
-                      MA_FORMAT_NOT_SUPPORTED},
-        RefusedDevice{"duplex", ma_device_type_duplex, ma_device_type_duplex, nullptr, ma_format_s16, true,
-                      MA_DEVICE_TYPE_NOT_SUPPORTED},
-        RefusedDevice{"no_data_callback", ma_device_type_capture, ma_device_type_capture, nullptr, ma_format_s16, false,
-                      MA_INVALID_ARGS}),
-    [](const auto& named) { return std::string(named.param.name); });
+    ::testing::Values(RefusedDevice{"unknown_capture_name", ma_device_type_capture, ma_device_type_capture,
+                                    "No_Such_Microphone", ma_format_s16, true, MA_NO_DEVICE},
+                      RefusedDevice{"unknown_playback_name", ma_device_type_playback, ma_device_type_playback,
+                                    "No_Such_Speaker", ma_format_s16, true, MA_NO_DEVICE},
+                      RefusedDevice{"playback_id_for_capture", ma_device_type_capture, ma_device_type_playback,
+                                    "CI_Null_Sink", ma_format_s16, true, MA_NO_DEVICE},
+                      RefusedDevice{"monitor_name_as_playback_id", ma_device_type_playback, ma_device_type_playback,
+                                    "Monitor of CI_Null_Sink", ma_format_s16, true, MA_NO_DEVICE},
+                      RefusedDevice{"unsigned_8_bit", ma_device_type_playback, ma_device_type_playback, nullptr,
+                                    ma_format_u8, true, MA_FORMAT_NOT_SUPPORTED},
+                      RefusedDevice{"duplex", ma_device_type_duplex, ma_device_type_duplex, nullptr, ma_format_s16,
+                                    true, MA_DEVICE_TYPE_NOT_SUPPORTED},
+                      RefusedDevice{"no_data_callback", ma_device_type_capture, ma_device_type_capture, nullptr,
+                                    ma_format_s16, false, MA_INVALID_ARGS}),
+    [](const auto &named) { return std::string(named.param.name); });
 
-}  // namespace
+} // namespace

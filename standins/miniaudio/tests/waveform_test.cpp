@@ -23,8 +23,7 @@ ma_waveform make_waveform(ma_format format, ma_uint32 channels, ma_waveform_type
     return waveform;
 }
 
-template <typename Sample>
-std::vector<Sample> read_frames(ma_waveform& waveform, ma_uint64 frames) {
+template <typename Sample> std::vector<Sample> read_frames(ma_waveform &waveform, ma_uint64 frames) {
     std::vector<Sample> samples(frames * waveform.config.channels);
     ma_uint64 read = 0;
     EXPECT_EQ(ma_waveform_read_pcm_frames(&waveform, samples.data(), frames, &read), MA_SUCCESS);
@@ -36,16 +35,18 @@ std::vector<Sample> read_frames(ma_waveform& waveform, ma_uint64 frames) {
 // the phases 0, 1/4, 1/2 and 3/4.
 struct QuarterPhases {
     ma_waveform_type type;
-    const char* name;
+    const char *name;
     std::vector<float> expected; // at amplitude 1
 };
 
-void PrintTo(const QuarterPhases& shape, std::ostream* out) { *out << shape.name; }
+void PrintTo(const QuarterPhases &shape, std::ostream *out) {
+    *out << shape.name;
+}
 
 class WaveformShapeTest : public ::testing::TestWithParam<QuarterPhases> {};
 
 TEST_P(WaveformShapeTest, FollowsTheShapeScaledByTheAmplitude) {
-    const QuarterPhases& shape = GetParam();
+    const QuarterPhases &shape = GetParam();
     constexpr double amplitude = 0.5;
     ma_waveform waveform = make_waveform(ma_format_f32, 1, shape.type, amplitude, 12000.0);
 
@@ -56,12 +57,13 @@ TEST_P(WaveformShapeTest, FollowsTheShapeScaledByTheAmplitude) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Shapes, WaveformShapeTest,
-                         ::testing::Values(QuarterPhases{ma_waveform_type_sine, "sine", {0.0f, 1.0f, 0.0f, -1.0f}},
-                                           QuarterPhases{ma_waveform_type_square, "square", {1.0f, 1.0f, -1.0f, -1.0f}},
-                                           QuarterPhases{ma_waveform_type_triangle, "triangle", {-1.0f, 0.0f, 1.0f, 0.0f}},
-                                           QuarterPhases{ma_waveform_type_sawtooth, "sawtooth", {-1.0f, -0.5f, 0.0f, 0.5f}}),
-                         [](const auto& named) { return std::string(named.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, WaveformShapeTest,
+    ::testing::Values(QuarterPhases{ma_waveform_type_sine, "sine", {0.0f, 1.0f, 0.0f, -1.0f}},
+                      QuarterPhases{ma_waveform_type_square, "square", {1.0f, 1.0f, -1.0f, -1.0f}},
+                      QuarterPhases{ma_waveform_type_triangle, "triangle", {-1.0f, 0.0f, 1.0f, 0.0f}},
+                      QuarterPhases{ma_waveform_type_sawtooth, "sawtooth", {-1.0f, -0.5f, 0.0f, 0.5f}}),
+    [](const auto &named) { return std::string(named.param.name); });
 
 TEST(WaveformTest, TestToneHasItsFrequencyAndPeakInSigned16Bit) {
     ma_waveform tone = make_waveform(ma_format_s16, 1, ma_waveform_type_sine, 0.2, 220.0);
@@ -121,17 +123,18 @@ TEST(WaveformTest, IntegerFormatsReachFullScaleAndClip) {
 
     EXPECT_EQ(read_frames<uint8_t>(u8, 4), (std::vector<uint8_t>{255, 255, 1, 1}));
     EXPECT_EQ(read_frames<int16_t>(s16, 4), (std::vector<int16_t>{32767, 32767, -32767, -32767}));
-    EXPECT_EQ(read_frames<int32_t>(s32, 4),
-              (std::vector<int32_t>{2147483647, 2147483647, -2147483647, -2147483647}));
+    EXPECT_EQ(read_frames<int32_t>(s32, 4), (std::vector<int32_t>{2147483647, 2147483647, -2147483647, -2147483647}));
 }
 
 struct RefusedWaveform {
-    const char* name;
+    const char *name;
     ma_waveform_config config;
     ma_result expected;
 };
 
-void PrintTo(const RefusedWaveform& refused, std::ostream* out) { *out << refused.name; }
+void PrintTo(const RefusedWaveform &refused, std::ostream *out) {
+    *out << refused.name;
+}
 
 class WaveformRefusalTest : public ::testing::TestWithParam<RefusedWaveform> {};
 
@@ -147,14 +150,16 @@ TEST_P(WaveformRefusalTest, RefusesTheConfigAndCannotBeRead) {
 
 INSTANTIATE_TEST_SUITE_P(
     Configs, WaveformRefusalTest,
-    ::testing::Values(
-        RefusedWaveform{"no_channels", ma_waveform_config_init(ma_format_s16, 0, 48000, ma_waveform_type_sine, 0.2, 220),
-                        MA_INVALID_ARGS},
-        RefusedWaveform{"no_sample_rate", ma_waveform_config_init(ma_format_s16, 1, 0, ma_waveform_type_sine, 0.2, 220),
-                        MA_INVALID_ARGS},
-        RefusedWaveform{"packed_24_bit", ma_waveform_config_init(ma_format_s24, 1, 48000, ma_waveform_type_sine, 0.2, 220),
-                        MA_FORMAT_NOT_SUPPORTED}),
-    [](const auto& named) { return std::string(named.param.name); });
+    ::testing::Values(RefusedWaveform{"no_channels",
+                                      ma_waveform_config_init(ma_format_s16, 0, 48000, ma_waveform_type_sine, 0.2, 220),
+                                      MA_INVALID_ARGS},
+                      RefusedWaveform{"no_sample_rate",
+                                      ma_waveform_config_init(ma_format_s16, 1, 0, ma_waveform_type_sine, 0.2, 220),
+                                      MA_INVALID_ARGS},
+                      RefusedWaveform{"packed_24_bit",
+                                      ma_waveform_config_init(ma_format_s24, 1, 48000, ma_waveform_type_sine, 0.2, 220),
+                                      MA_FORMAT_NOT_SUPPORTED}),
+    [](const auto &named) { return std::string(named.param.name); });
 
 TEST(WaveformTest, NullArgumentsAreRefused) {
     const ma_waveform_config config = ma_waveform_config_init(ma_format_s16, 1, 48000, ma_waveform_type_sine, 0.2, 220);
@@ -164,4 +169,4 @@ TEST(WaveformTest, NullArgumentsAreRefused) {
     EXPECT_EQ(ma_waveform_read_pcm_frames(nullptr, nullptr, 1, nullptr), MA_INVALID_ARGS);
 }
 
-}  // namespace
+} // namespace

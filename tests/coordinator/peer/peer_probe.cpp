@@ -62,10 +62,12 @@ void CoordinatorPeerProbe::_ready() {
     coordinator = get_node<GameSyncCoordinator>(GameSyncCoordinator::NODE_PATH);
     auto *carrier = get_node<GlobalSignalCarrier>(GlobalSignalCarrier::NODE_PATH);
     if (carrier != nullptr) {
-        GDUtil::connect(carrier, GlobalSignalCarrier::SIGNAL_PLAYER_DISCONNECTED,
-                        Callable(this, FunctionNameResolver::resolve<CoordinatorPeerProbe,
-                                                                     &CoordinatorPeerProbe::on_player_disconnected>()),
-                        0);
+        GDUtil::connect(
+            carrier, GlobalSignalCarrier::SIGNAL_PLAYER_DISCONNECTED,
+            Callable(
+                this,
+                FunctionNameResolver::resolve<CoordinatorPeerProbe, &CoordinatorPeerProbe::on_player_disconnected>()),
+            0);
     }
     set_process(true);
     set_physics_process(false);

@@ -43,24 +43,24 @@ std::optional<SentMessage> read_sent(const std::string &datagram) {
     SentMessage sent;
     sent.type = root->message_type();
     switch (sent.type) {
-    case flatice::GAME_MESSAGE_TYPE_HEARTBEAT:
-        sent.value = root->message_as_HEARTBEAT()->timestamp_ms();
-        sent.player_id = root->message_as_HEARTBEAT()->player_id();
-        break;
-    case flatice::GAME_MESSAGE_TYPE_GAME_SCORE_UPDATED:
-        sent.value = root->message_as_GAME_SCORE_UPDATED()->score();
-        break;
-    case flatice::GAME_MESSAGE_TYPE_GOLD_COLLECTED:
-        sent.value = root->message_as_GOLD_COLLECTED()->gold_id();
-        break;
-    case flatice::GAME_MESSAGE_TYPE_VOICE_MESSAGE: {
-        const flatice::VoiceMessage *voice = root->message_as_VOICE_MESSAGE();
-        const bool has_bytes = voice != nullptr && voice->data() != nullptr && voice->data()->size() > 0;
-        sent.value = has_bytes ? voice->data()->Get(0) : -1;
-        break;
-    }
-    default:
-        break;
+        case flatice::GAME_MESSAGE_TYPE_HEARTBEAT:
+            sent.value = root->message_as_HEARTBEAT()->timestamp_ms();
+            sent.player_id = root->message_as_HEARTBEAT()->player_id();
+            break;
+        case flatice::GAME_MESSAGE_TYPE_GAME_SCORE_UPDATED:
+            sent.value = root->message_as_GAME_SCORE_UPDATED()->score();
+            break;
+        case flatice::GAME_MESSAGE_TYPE_GOLD_COLLECTED:
+            sent.value = root->message_as_GOLD_COLLECTED()->gold_id();
+            break;
+        case flatice::GAME_MESSAGE_TYPE_VOICE_MESSAGE: {
+            const flatice::VoiceMessage *voice = root->message_as_VOICE_MESSAGE();
+            const bool has_bytes = voice != nullptr && voice->data() != nullptr && voice->data()->size() > 0;
+            sent.value = has_bytes ? voice->data()->Get(0) : -1;
+            break;
+        }
+        default:
+            break;
     }
     return sent;
 }
@@ -84,17 +84,17 @@ void RecordingObserver::unsafe_process_network_event(IncomingMessage &&message) 
     const IncomingMessage taken = std::move(message);
     Delivery delivery{taken.get_player_id(), taken.get_message()->message_type(), 0};
     switch (delivery.type) {
-    case flatice::GAME_MESSAGE_TYPE_GAME_SCORE_UPDATED:
-        delivery.value = taken.get_message()->message_as_GAME_SCORE_UPDATED()->score();
-        break;
-    case flatice::GAME_MESSAGE_TYPE_GOLD_COLLECTED:
-        delivery.value = taken.get_message()->message_as_GOLD_COLLECTED()->gold_id();
-        break;
-    case flatice::GAME_MESSAGE_TYPE_HEARTBEAT:
-        delivery.value = taken.get_message()->message_as_HEARTBEAT()->timestamp_ms();
-        break;
-    default:
-        break;
+        case flatice::GAME_MESSAGE_TYPE_GAME_SCORE_UPDATED:
+            delivery.value = taken.get_message()->message_as_GAME_SCORE_UPDATED()->score();
+            break;
+        case flatice::GAME_MESSAGE_TYPE_GOLD_COLLECTED:
+            delivery.value = taken.get_message()->message_as_GOLD_COLLECTED()->gold_id();
+            break;
+        case flatice::GAME_MESSAGE_TYPE_HEARTBEAT:
+            delivery.value = taken.get_message()->message_as_HEARTBEAT()->timestamp_ms();
+            break;
+        default:
+            break;
     }
     std::unique_lock lock(mutex);
     received.push_back(delivery);

@@ -129,8 +129,7 @@ private:
 
 // Names parameterised cases "case0", "case1", ...; each case prints its own description.
 struct CaseName {
-    template <typename Param>
-    std::string operator()(const testing::TestParamInfo<Param> &each) const {
+    template <typename Param> std::string operator()(const testing::TestParamInfo<Param> &each) const {
         return "case" + std::to_string(each.index);
     }
 };

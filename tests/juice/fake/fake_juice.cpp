@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
-#include <memory>
 #include <iterator>
+#include <memory>
 #include <mutex>
 #include <utility>
 
@@ -197,8 +197,7 @@ int juice_send(juice_agent_t *agent, const char *data, size_t size) {
 }
 
 const char *juice_state_to_string(juice_state_t state) {
-    static const char *const names[] = {"disconnected", "gathering", "connecting",
-                                        "connected",    "completed", "failed"};
+    static const char *const names[] = {"disconnected", "gathering", "connecting", "connected", "completed", "failed"};
     const auto index = static_cast<std::size_t>(state);
     return index < std::size(names) ? names[index] : "unknown";
 }

@@ -24,8 +24,7 @@ LinkPeer::LinkPeer(std::int64_t local_player_id)
       }),
       juice(on_gathering, on_state, on_message) {}
 
-template <typename Predicate>
-bool LinkPeer::wait_until(Clock::time_point deadline, Predicate predicate) {
+template <typename Predicate> bool LinkPeer::wait_until(Clock::time_point deadline, Predicate predicate) {
     std::unique_lock lock(reports_mutex);
     return reports_changed.wait_until(lock, deadline, predicate);
 }
@@ -45,9 +44,8 @@ std::optional<GatheringReport> LinkPeer::wait_for_gathering(std::int64_t player_
 
 bool LinkPeer::wait_for_state(std::int64_t player_id, ICEConnectionState state, Clock::time_point deadline) {
     return wait_until(deadline, [&] {
-        return std::any_of(states.begin(), states.end(), [&](const StateReport &each) {
-            return each.player_id == player_id && each.state == state;
-        });
+        return std::any_of(states.begin(), states.end(),
+                           [&](const StateReport &each) { return each.player_id == player_id && each.state == state; });
     });
 }
 

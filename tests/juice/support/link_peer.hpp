@@ -59,8 +59,7 @@ public:
     std::optional<Datagram> wait_for_datagram_after(std::size_t seen, Clock::time_point deadline);
 
 private:
-    template <typename Predicate>
-    bool wait_until(Clock::time_point deadline, Predicate predicate);
+    template <typename Predicate> bool wait_until(Clock::time_point deadline, Predicate predicate);
 
     std::int64_t local_id;
     mutable std::mutex reports_mutex;

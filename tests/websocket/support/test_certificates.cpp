@@ -146,7 +146,7 @@ public:
     const std::filesystem::path path;
 };
 
-}  // namespace
+} // namespace
 
 const TestCertificates &TestCertificates::get() {
     static const TestCertificates s_instance;
@@ -172,7 +172,7 @@ TestCertificates::TestCertificates() {
         const Key key = make_key();
         const Certificate certificate =
             signed_by_itself ? make_certificate(request, key.get(), nullptr, nullptr)
-                        : make_certificate(request, key.get(), authority.get(), authority_key.get());
+                             : make_certificate(request, key.get(), authority.get(), authority_key.get());
         return ServerIdentity{certificate_pem(certificate.get()), key_pem(key.get())};
     };
     trusted = identity(server_request("localhost", LOCAL_NAMES, CURRENT), false);

@@ -149,11 +149,8 @@ void ServerSession::hold() {
 
 TestWebsocketServer::TestWebsocketServer(const ServerIdentity &identity, ServerHandshake how_far,
                                          SessionScript session_script)
-    : listener(std::make_unique<Listener>(identity)),
-      handshake(how_far),
-      script(std::move(session_script)),
-      accepted_future(accepted_promise.get_future().share()),
-      request_future(request_promise.get_future().share()),
+    : listener(std::make_unique<Listener>(identity)), handshake(how_far), script(std::move(session_script)),
+      accepted_future(accepted_promise.get_future().share()), request_future(request_promise.get_future().share()),
       listening_port(std::to_string(listener->acceptor.local_endpoint().port())),
       listening_descriptor(listener->acceptor.native_handle()) {
     thread = std::thread([this] { serve(); });

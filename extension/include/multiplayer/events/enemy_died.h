@@ -11,8 +11,7 @@ class EnemyDied : public GameEvent {
 public:
     explicit EnemyDied(std::int64_t enemy_id);
 
-    [[nodiscard]] SerialisedMessage
-    serialise(flatbuffers::FlatBufferBuilder &builder) const override;
+    [[nodiscard]] SerialisedMessage serialise(flatbuffers::FlatBufferBuilder &builder) const override;
 
 private:
     std::int64_t enemy_id;

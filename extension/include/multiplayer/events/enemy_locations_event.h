@@ -12,8 +12,7 @@ class EnemyLocationsEvent : public GameEvent {
 public:
     explicit EnemyLocationsEvent(std::vector<EnemyLocation> &&enemies);
 
-    [[nodiscard]] SerialisedMessage
-    serialise(flatbuffers::FlatBufferBuilder &builder) const override;
+    [[nodiscard]] SerialisedMessage serialise(flatbuffers::FlatBufferBuilder &builder) const override;
 
 private:
     std::vector<EnemyLocation> locations;

@@ -11,8 +11,7 @@ class FallingSpearSpawned : public GameEvent {
 public:
     FallingSpearSpawned(std::int64_t spear_id, std::int64_t player_id, std::int64_t enemy_id);
 
-    [[nodiscard]] SerialisedMessage
-    serialise(flatbuffers::FlatBufferBuilder &builder) const override;
+    [[nodiscard]] SerialisedMessage serialise(flatbuffers::FlatBufferBuilder &builder) const override;
 
 private:
     std::int64_t spear_id;

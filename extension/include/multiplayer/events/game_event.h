@@ -20,8 +20,7 @@ public:
     virtual ~GameEvent() = default;
 
     // Valid until the builder is next changed or cleared.
-    [[nodiscard]] virtual SerialisedMessage
-    serialise(flatbuffers::FlatBufferBuilder &builder) const = 0;
+    [[nodiscard]] virtual SerialisedMessage serialise(flatbuffers::FlatBufferBuilder &builder) const = 0;
 
     // Field-for-field copies, no rounding.
     static flatice::Vector3 serialise_vector3(const godot::Vector3 &vector);
@@ -30,8 +29,7 @@ public:
     static godot::Vector2 deserialise_vector2(const flatice::Vector2 &vector);
 
     // Ends the root table and finishes the buffer: no file identifier, no size prefix.
-    static SerialisedMessage to_ice_message(flatbuffers::FlatBufferBuilder &builder,
-                                            flatice::GameMessageBuilder &root);
+    static SerialisedMessage to_ice_message(flatbuffers::FlatBufferBuilder &builder, flatice::GameMessageBuilder &root);
 
 protected:
     GameEvent() = default;
@@ -43,15 +41,14 @@ protected:
     // The whole message of a struct member. The peers' readers expect the bytes of this
     // order: the struct, then the root with the tag first and the value second.
     template <typename Struct>
-    static SerialisedMessage serialise_struct(flatbuffers::FlatBufferBuilder &builder,
-                                              flatice::GAME_MESSAGE_TYPE tag, const Struct &value) {
+    static SerialisedMessage serialise_struct(flatbuffers::FlatBufferBuilder &builder, flatice::GAME_MESSAGE_TYPE tag,
+                                              const Struct &value) {
         const auto member = builder.CreateStruct(value);
         return serialise_member(builder, tag, member.Union());
     }
 
     // The root over a member that is already written; a null member is left out.
-    static SerialisedMessage serialise_member(flatbuffers::FlatBufferBuilder &builder,
-                                              flatice::GAME_MESSAGE_TYPE tag,
+    static SerialisedMessage serialise_member(flatbuffers::FlatBufferBuilder &builder, flatice::GAME_MESSAGE_TYPE tag,
                                               flatbuffers::Offset<void> member);
 };
 

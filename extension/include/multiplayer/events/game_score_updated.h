@@ -11,8 +11,7 @@ class GameScoreUpdated : public GameEvent {
 public:
     explicit GameScoreUpdated(std::int32_t score);
 
-    [[nodiscard]] SerialisedMessage
-    serialise(flatbuffers::FlatBufferBuilder &builder) const override;
+    [[nodiscard]] SerialisedMessage serialise(flatbuffers::FlatBufferBuilder &builder) const override;
 
 private:
     std::int32_t score;

@@ -11,8 +11,7 @@ class GoldCollected : public GameEvent {
 public:
     explicit GoldCollected(std::int64_t gold_id);
 
-    [[nodiscard]] SerialisedMessage
-    serialise(flatbuffers::FlatBufferBuilder &builder) const override;
+    [[nodiscard]] SerialisedMessage serialise(flatbuffers::FlatBufferBuilder &builder) const override;
 
 private:
     std::int64_t gold_id;

@@ -13,8 +13,7 @@ class GoldSpawned : public GameEvent {
 public:
     GoldSpawned(std::int64_t gold_id, const godot::Vector3 &position);
 
-    [[nodiscard]] SerialisedMessage
-    serialise(flatbuffers::FlatBufferBuilder &builder) const override;
+    [[nodiscard]] SerialisedMessage serialise(flatbuffers::FlatBufferBuilder &builder) const override;
 
 private:
     std::int64_t gold_id;

@@ -11,8 +11,7 @@ class HeartbeatEvent : public GameEvent {
 public:
     HeartbeatEvent(std::int64_t player_id, std::int64_t timestamp_ms);
 
-    [[nodiscard]] SerialisedMessage
-    serialise(flatbuffers::FlatBufferBuilder &builder) const override;
+    [[nodiscard]] SerialisedMessage serialise(flatbuffers::FlatBufferBuilder &builder) const override;
 
 private:
     std::int64_t player_id;

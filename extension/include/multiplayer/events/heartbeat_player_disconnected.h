@@ -11,8 +11,7 @@ class HeartbeatPlayerDisconnected : public GameEvent {
 public:
     explicit HeartbeatPlayerDisconnected(std::int64_t player_id);
 
-    [[nodiscard]] SerialisedMessage
-    serialise(flatbuffers::FlatBufferBuilder &builder) const override;
+    [[nodiscard]] SerialisedMessage serialise(flatbuffers::FlatBufferBuilder &builder) const override;
 
 private:
     std::int64_t player_id;

@@ -15,8 +15,7 @@ class IncomingMessage {
 public:
     // Copies the bytes; an empty view allocates nothing. IncomingMessage(0, 0, {}) is the
     // empty holder that queues pop into.
-    IncomingMessage(std::int64_t sender_player_id, std::int64_t sender_ice_request_id,
-                    const std::string_view &bytes);
+    IncomingMessage(std::int64_t sender_player_id, std::int64_t sender_ice_request_id, const std::string_view &bytes);
 
     // Deep copy; the copy of a verified message is verified too.
     IncomingMessage(const IncomingMessage &other);

@@ -11,8 +11,7 @@ class NetworkMessageObserver {
 public:
     virtual ~NetworkMessageObserver() = default;
 
-    [[nodiscard]] virtual std::unordered_set<flatice::GAME_MESSAGE_TYPE>
-    get_observed_events() const = 0;
+    [[nodiscard]] virtual std::unordered_set<flatice::GAME_MESSAGE_TYPE> get_observed_events() const = 0;
 
     // One verified message of an observed kind, on the coordinator's incoming thread: touch
     // only thread-safe state here (an inbox, atomics, concurrent containers), never the scene

@@ -8,8 +8,7 @@ namespace game_events {
 class NoEvent : public GameEvent {
 public:
     // (null, 0); the builder stays untouched.
-    [[nodiscard]] SerialisedMessage
-    serialise(flatbuffers::FlatBufferBuilder &builder) const override;
+    [[nodiscard]] SerialisedMessage serialise(flatbuffers::FlatBufferBuilder &builder) const override;
 };
 
 } // namespace game_events

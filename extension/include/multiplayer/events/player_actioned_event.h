@@ -18,8 +18,7 @@ public:
     PlayerActionedEvent &set_is_using_primary_skill(bool using_skill);
     PlayerActionedEvent &set_is_using_secondary_skill(bool using_skill);
 
-    [[nodiscard]] SerialisedMessage
-    serialise(flatbuffers::FlatBufferBuilder &builder) const override;
+    [[nodiscard]] SerialisedMessage serialise(flatbuffers::FlatBufferBuilder &builder) const override;
 
 private:
     godot::Vector3 position;

@@ -10,8 +10,7 @@ class VoiceMessageEvent : public GameEvent {
 public:
     explicit VoiceMessageEvent(OpusData &&frame);
 
-    [[nodiscard]] SerialisedMessage
-    serialise(flatbuffers::FlatBufferBuilder &builder) const override;
+    [[nodiscard]] SerialisedMessage serialise(flatbuffers::FlatBufferBuilder &builder) const override;
 
 private:
     OpusData opus_data;

@@ -22,8 +22,7 @@ public:
     static constexpr std::size_t LOCAL_DESCRIPTION_SIZE = 4096;
 
     JuiceManager(const CandidateGatheringCallback &on_gathering_complete,
-                 const CandidateStateCallback &on_state_changed,
-                 const MessageCallback &on_message_received);
+                 const CandidateStateCallback &on_state_changed, const MessageCallback &on_message_received);
     // Closes every agent, as stop().
     ~JuiceManager() override;
 

@@ -11,8 +11,7 @@ class AuthenticationRequest : public SyncEvent {
 public:
     AuthenticationRequest(std::string &&username, int level);
 
-    [[nodiscard]] std::string_view
-    serialise(flatbuffers::FlatBufferBuilder &builder) const override;
+    [[nodiscard]] std::string_view serialise(flatbuffers::FlatBufferBuilder &builder) const override;
 
 private:
     std::string username;

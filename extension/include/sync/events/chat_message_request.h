@@ -10,8 +10,7 @@ class ChatMessageRequest : public SyncEvent {
 public:
     explicit ChatMessageRequest(std::string message);
 
-    [[nodiscard]] std::string_view
-    serialise(flatbuffers::FlatBufferBuilder &builder) const override;
+    [[nodiscard]] std::string_view serialise(flatbuffers::FlatBufferBuilder &builder) const override;
 
 private:
     std::string message;

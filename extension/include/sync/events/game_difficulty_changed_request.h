@@ -10,8 +10,7 @@ class GameDifficultyChangedRequest : public SyncEvent {
 public:
     explicit GameDifficultyChangedRequest(int difficulty);
 
-    [[nodiscard]] std::string_view
-    serialise(flatbuffers::FlatBufferBuilder &builder) const override;
+    [[nodiscard]] std::string_view serialise(flatbuffers::FlatBufferBuilder &builder) const override;
 
 private:
     std::int32_t difficulty;

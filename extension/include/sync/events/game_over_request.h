@@ -11,8 +11,7 @@ class GameOverRequest : public SyncEvent {
 public:
     explicit GameOverRequest(int score);
 
-    [[nodiscard]] std::string_view
-    serialise(flatbuffers::FlatBufferBuilder &builder) const override;
+    [[nodiscard]] std::string_view serialise(flatbuffers::FlatBufferBuilder &builder) const override;
 
 private:
     std::int32_t score;

@@ -28,8 +28,8 @@ public:
     friend std::ostream &operator<<(std::ostream &out, const GamePlayer &player);
 
 private:
-    GamePlayer(std::int64_t player_id, std::string username, std::int32_t level,
-               bool is_lobby_owner, std::int32_t character_id, std::int32_t spawn_index);
+    GamePlayer(std::int64_t player_id, std::string username, std::int32_t level, bool is_lobby_owner,
+               std::int32_t character_id, std::int32_t spawn_index);
 
     std::int64_t player_id = 0;
     std::string username;

@@ -11,8 +11,7 @@ class IceConnectionStatus : public SyncEvent {
 public:
     IceConnectionStatus(std::int64_t player_id, bool connected, std::int64_t stream_id);
 
-    [[nodiscard]] std::string_view
-    serialise(flatbuffers::FlatBufferBuilder &builder) const override;
+    [[nodiscard]] std::string_view serialise(flatbuffers::FlatBufferBuilder &builder) const override;
 
 private:
     std::int64_t player_id;

@@ -11,13 +11,11 @@ namespace sync_events {
 // description when it succeeded.
 class IceSDPRequest : public SyncEvent {
 public:
-    IceSDPRequest(bool success, std::string &&sdp, std::int64_t player_id,
-                  std::int64_t ice_request_id);
+    IceSDPRequest(bool success, std::string &&sdp, std::int64_t player_id, std::int64_t ice_request_id);
     // A stream that could not be opened: the description stays empty.
     IceSDPRequest(bool success, std::int64_t player_id, std::int64_t ice_request_id);
 
-    [[nodiscard]] std::string_view
-    serialise(flatbuffers::FlatBufferBuilder &builder) const override;
+    [[nodiscard]] std::string_view serialise(flatbuffers::FlatBufferBuilder &builder) const override;
 
 private:
     bool success;

@@ -12,8 +12,7 @@ public:
     // The key is not read when create_new_room is set.
     JoinGameRoomRequest(bool create_new_room, const std::string &game_room_key);
 
-    [[nodiscard]] std::string_view
-    serialise(flatbuffers::FlatBufferBuilder &builder) const override;
+    [[nodiscard]] std::string_view serialise(flatbuffers::FlatBufferBuilder &builder) const override;
 
 private:
     bool create_new_room;

@@ -13,8 +13,7 @@ public:
     virtual ~SyncEvent() = default;
 
     // A view of the finished buffer, valid until the builder is next changed or cleared.
-    [[nodiscard]] virtual std::string_view
-    serialise(flatbuffers::FlatBufferBuilder &builder) const = 0;
+    [[nodiscard]] virtual std::string_view serialise(flatbuffers::FlatBufferBuilder &builder) const = 0;
 
 protected:
     SyncEvent() = default;
@@ -24,8 +23,7 @@ protected:
     SyncEvent &operator=(SyncEvent &&) = default;
 
     // Ends the root table and finishes the buffer: no file identifier, no size prefix.
-    static std::string_view to_string_view(flatbuffers::FlatBufferBuilder &builder,
-                                           flatsync::SyncMessageBuilder &root);
+    static std::string_view to_string_view(flatbuffers::FlatBufferBuilder &builder, flatsync::SyncMessageBuilder &root);
 
     // The whole message of a request whose member is a table without fields.
     static std::string_view serialise_table_without_fields(flatbuffers::FlatBufferBuilder &builder,

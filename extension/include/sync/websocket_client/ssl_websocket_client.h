@@ -26,8 +26,7 @@
 
 // WebSocket over TLS 1.2 over TCP, run by one network thread per client. The server's
 // certificate is verified against the system's trust store and the host name.
-class SSLWebsocketClient : public WebsocketClient,
-                           public std::enable_shared_from_this<SSLWebsocketClient> {
+class SSLWebsocketClient : public WebsocketClient, public std::enable_shared_from_this<SSLWebsocketClient> {
 public:
     // Sent in the handshake request.
     static constexpr std::string_view USER_AGENT = "Boost.Beast/356 websocket-client-async-ssl";
@@ -47,12 +46,10 @@ public:
     void send(const std::string_view &bytes) override;
 
 private:
-    using Websocket =
-        boost::beast::websocket::stream<boost::beast::ssl_stream<boost::beast::tcp_stream>>;
+    using Websocket = boost::beast::websocket::stream<boost::beast::ssl_stream<boost::beast::tcp_stream>>;
 
     // Completion handlers, on the network thread.
-    void on_resolve(boost::beast::error_code error,
-                    const boost::asio::ip::tcp::resolver::results_type &endpoints);
+    void on_resolve(boost::beast::error_code error, const boost::asio::ip::tcp::resolver::results_type &endpoints);
     void on_connect(boost::beast::error_code error, const boost::asio::ip::tcp::endpoint &endpoint);
     void on_ssl_handshake(boost::beast::error_code error);
     void on_handshake(boost::beast::error_code error);

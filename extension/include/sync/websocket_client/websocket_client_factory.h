@@ -11,7 +11,6 @@ class WebsocketClientFactory {
 public:
     // A new, idle TLS client, owned by a shared pointer as its completion handlers require.
     // Production code leaves `timeouts` at the program's values.
-    [[nodiscard]] static std::shared_ptr<WebsocketClient>
-    create_ssl_client(const WebsocketClient::Options &options,
-                      const ConnectionTimeouts &timeouts = {});
+    [[nodiscard]] static std::shared_ptr<WebsocketClient> create_ssl_client(const WebsocketClient::Options &options,
+                                                                            const ConnectionTimeouts &timeouts = {});
 };

@@ -24,8 +24,7 @@ SerialisedMessage GameEvent::to_ice_message(flatbuffers::FlatBufferBuilder &buil
     return {builder.GetBufferPointer(), builder.GetSize()};
 }
 
-SerialisedMessage GameEvent::serialise_member(flatbuffers::FlatBufferBuilder &builder,
-                                              flatice::GAME_MESSAGE_TYPE tag,
+SerialisedMessage GameEvent::serialise_member(flatbuffers::FlatBufferBuilder &builder, flatice::GAME_MESSAGE_TYPE tag,
                                               flatbuffers::Offset<void> member) {
     flatice::GameMessageBuilder root(builder);
     root.add_message_type(tag);

@@ -6,8 +6,7 @@ HeartbeatEvent::HeartbeatEvent(std::int64_t stamping_player_id, std::int64_t sta
     : player_id(stamping_player_id), timestamp_ms(stamped_at_ms) {}
 
 SerialisedMessage HeartbeatEvent::serialise(flatbuffers::FlatBufferBuilder &builder) const {
-    return serialise_struct(builder, flatice::GAME_MESSAGE_TYPE_HEARTBEAT,
-                            flatice::Heartbeat(player_id, timestamp_ms));
+    return serialise_struct(builder, flatice::GAME_MESSAGE_TYPE_HEARTBEAT, flatice::Heartbeat(player_id, timestamp_ms));
 }
 
 } // namespace game_events

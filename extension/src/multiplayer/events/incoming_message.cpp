@@ -6,14 +6,10 @@
 
 IncomingMessage::IncomingMessage(std::int64_t sender_player_id, std::int64_t sender_ice_request_id,
                                  const std::string_view &bytes)
-    : player_id(sender_player_id),
-      ice_request_id(sender_ice_request_id),
-      buffer(bytes.begin(), bytes.end()) {}
+    : player_id(sender_player_id), ice_request_id(sender_ice_request_id), buffer(bytes.begin(), bytes.end()) {}
 
 IncomingMessage::IncomingMessage(const IncomingMessage &other)
-    : player_id(other.player_id),
-      ice_request_id(other.ice_request_id),
-      buffer(other.buffer) {
+    : player_id(other.player_id), ice_request_id(other.ice_request_id), buffer(other.buffer) {
     if (other.message != nullptr) {
         message = root_of_verified_buffer();
     }
@@ -36,10 +32,8 @@ IncomingMessage &IncomingMessage::operator=(const IncomingMessage &other) {
 }
 
 IncomingMessage::IncomingMessage(IncomingMessage &&other) noexcept
-    : player_id(std::exchange(other.player_id, 0)),
-      ice_request_id(std::exchange(other.ice_request_id, 0)),
-      buffer(std::exchange(other.buffer, ScalableBytes())),
-      message(std::exchange(other.message, nullptr)) {}
+    : player_id(std::exchange(other.player_id, 0)), ice_request_id(std::exchange(other.ice_request_id, 0)),
+      buffer(std::exchange(other.buffer, ScalableBytes())), message(std::exchange(other.message, nullptr)) {}
 
 IncomingMessage &IncomingMessage::operator=(IncomingMessage &&other) noexcept {
     if (this == &other) {

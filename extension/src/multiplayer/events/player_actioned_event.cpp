@@ -28,10 +28,9 @@ PlayerActionedEvent &PlayerActionedEvent::set_is_using_secondary_skill(bool usin
 }
 
 SerialisedMessage PlayerActionedEvent::serialise(flatbuffers::FlatBufferBuilder &builder) const {
-    return serialise_struct(
-        builder, flatice::GAME_MESSAGE_TYPE_PLAYER_ACTIONED,
-        flatice::PlayerActioned(serialise_vector3(position), serialise_vector3(velocity),
-                                y_rotation, is_using_primary_skill, is_using_secondary_skill));
+    return serialise_struct(builder, flatice::GAME_MESSAGE_TYPE_PLAYER_ACTIONED,
+                            flatice::PlayerActioned(serialise_vector3(position), serialise_vector3(velocity),
+                                                    y_rotation, is_using_primary_skill, is_using_secondary_skill));
 }
 
 } // namespace game_events

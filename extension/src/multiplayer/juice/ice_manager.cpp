@@ -1,13 +1,12 @@
 #include "multiplayer/juice/ice_manager.h"
 
 ICEManager::ICEManager(const CandidateGatheringCallback &on_gathering_complete,
-                       const CandidateStateCallback &on_state_changed,
-                       const MessageCallback &on_message_received)
+                       const CandidateStateCallback &on_state_changed, const MessageCallback &on_message_received)
     : gathering_callback(on_gathering_complete), state_callback(on_state_changed),
       message_callback(on_message_received) {}
 
-void ICEManager::on_candidate_gathering_complete(std::int64_t player_id,
-                                                 std::int64_t ice_request_id, bool success) const {
+void ICEManager::on_candidate_gathering_complete(std::int64_t player_id, std::int64_t ice_request_id,
+                                                 bool success) const {
     if (gathering_callback) {
         gathering_callback(player_id, ice_request_id, success);
     }
@@ -20,8 +19,7 @@ void ICEManager::on_candidate_state_changed(std::int64_t player_id, std::int64_t
     }
 }
 
-void ICEManager::on_message(std::int64_t player_id, std::int64_t ice_request_id,
-                            const std::string_view &bytes) const {
+void ICEManager::on_message(std::int64_t player_id, std::int64_t ice_request_id, const std::string_view &bytes) const {
     if (message_callback) {
         message_callback(player_id, ice_request_id, bytes);
     }

@@ -21,8 +21,7 @@ std::string_view text_or_empty(const char *text) {
 } // namespace
 
 JuiceManager::JuiceManager(const CandidateGatheringCallback &on_gathering_complete,
-                           const CandidateStateCallback &on_state_changed,
-                           const MessageCallback &on_message_received)
+                           const CandidateStateCallback &on_state_changed, const MessageCallback &on_message_received)
     : ICEManager(on_gathering_complete, on_state_changed, on_message_received) {}
 
 JuiceManager::~JuiceManager() {
@@ -35,15 +34,13 @@ bool JuiceManager::static_init() {
     return true;
 }
 
-void JuiceManager::static_close() {
-}
+void JuiceManager::static_close() {}
 
 juice_config_t JuiceManager::create_juice_config(const ICEOptions &options) {
     juice_config_t config{};
     config.concurrency_mode = JUICE_CONCURRENCY_MODE_THREAD;
     // No host: no STUN server, rather than one that cannot be resolved.
-    config.stun_server_host =
-        options.stun_server_host.empty() ? nullptr : options.stun_server_host.c_str();
+    config.stun_server_host = options.stun_server_host.empty() ? nullptr : options.stun_server_host.c_str();
     config.stun_server_port = options.stun_server_port;
     // TURN servers are added once the agent exists.
     config.turn_servers = nullptr;
@@ -61,8 +58,8 @@ juice_config_t JuiceManager::create_juice_config(const ICEOptions &options) {
 
 void JuiceManager::add_turn_servers(juice_agent_t *agent, const ICEOptions &options) {
     for (const ICEOptions::TurnServer &server : options.turn_servers) {
-        const juice_turn_server_t record{server.host.c_str(), server.username.c_str(),
-                                         server.password.c_str(), server.port};
+        const juice_turn_server_t record{server.host.c_str(), server.username.c_str(), server.password.c_str(),
+                                         server.port};
         // libjuice logs a server it cannot use; the agent goes on without it.
         juice_add_turn_server(agent, &record);
     }
@@ -86,8 +83,7 @@ bool JuiceManager::create_stream(const ICEOptions &options) {
     // Outside the lock: the agent's first callbacks may already want it.
     const int result = juice_gather_candidates(agent);
     if (result != JUICE_ERR_SUCCESS) {
-        SPDLOG_ERROR("Failed to gather ICE candidates for player {}. Error code: {}", options.player_id,
-                     result);
+        SPDLOG_ERROR("Failed to gather ICE candidates for player {}. Error code: {}", options.player_id, result);
         return false;
     }
     SPDLOG_INFO("Gathering ICE candidates for player {}", options.player_id);
@@ -185,8 +181,8 @@ bool JuiceManager::broadcast(const game_events::SerialisedMessage &message) {
     for (const auto &[agent, model] : agents) {
         const int result = juice_send(agent, reinterpret_cast<const char *>(bytes), size);
         if (result != JUICE_ERR_SUCCESS) {
-            SPDLOG_ERROR("Failed to send message of length {} to player {}. Error: {}", size,
-                         model.get_player_id(), result);
+            SPDLOG_ERROR("Failed to send message of length {} to player {}. Error: {}", size, model.get_player_id(),
+                         result);
             every_send_succeeded = false;
         }
     }
@@ -220,15 +216,15 @@ std::mutex &JuiceManager::get_agents_mutex() const {
 
 ICEConnectionState JuiceManager::get_ice_connection_state(juice_state_t state) {
     switch (state) {
-    case JUICE_STATE_GATHERING:
-    case JUICE_STATE_CONNECTING:
-    case JUICE_STATE_CONNECTED:
-        return ICEConnectionState::CONNECTING;
-    case JUICE_STATE_COMPLETED:
-        return ICEConnectionState::CONNECTED;
-    case JUICE_STATE_DISCONNECTED:
-    case JUICE_STATE_FAILED:
-        return ICEConnectionState::FAILED;
+        case JUICE_STATE_GATHERING:
+        case JUICE_STATE_CONNECTING:
+        case JUICE_STATE_CONNECTED:
+            return ICEConnectionState::CONNECTING;
+        case JUICE_STATE_COMPLETED:
+            return ICEConnectionState::CONNECTED;
+        case JUICE_STATE_DISCONNECTED:
+        case JUICE_STATE_FAILED:
+            return ICEConnectionState::FAILED;
     }
     return ICEConnectionState::FAILED;
 }
@@ -237,22 +233,22 @@ void JuiceManager::juice_logger(juice_log_level_t level, const char *message) {
     // The text goes in as an argument: libnice's lines may hold braces.
     const std::string_view text = text_or_empty(message);
     switch (level) {
-    case JUICE_LOG_LEVEL_VERBOSE:
-    case JUICE_LOG_LEVEL_DEBUG:
-    case JUICE_LOG_LEVEL_NONE:
-        return;
-    case JUICE_LOG_LEVEL_INFO:
-        SPDLOG_INFO("{}", text);
-        return;
-    case JUICE_LOG_LEVEL_WARN:
-        SPDLOG_WARN("{}", text);
-        return;
-    case JUICE_LOG_LEVEL_ERROR:
-        SPDLOG_ERROR("{}", text);
-        return;
-    case JUICE_LOG_LEVEL_FATAL:
-        SPDLOG_CRITICAL("{}", text);
-        return;
+        case JUICE_LOG_LEVEL_VERBOSE:
+        case JUICE_LOG_LEVEL_DEBUG:
+        case JUICE_LOG_LEVEL_NONE:
+            return;
+        case JUICE_LOG_LEVEL_INFO:
+            SPDLOG_INFO("{}", text);
+            return;
+        case JUICE_LOG_LEVEL_WARN:
+            SPDLOG_WARN("{}", text);
+            return;
+        case JUICE_LOG_LEVEL_ERROR:
+            SPDLOG_ERROR("{}", text);
+            return;
+        case JUICE_LOG_LEVEL_FATAL:
+            SPDLOG_CRITICAL("{}", text);
+            return;
     }
     SPDLOG_INFO("{}", text);
 }
@@ -296,8 +292,7 @@ void JuiceManager::on_juice_candidate(juice_agent_t *agent, const char *sdp) {
     }
     // Candidates travel inside the full description once gathering is done.
     SPDLOG_INFO("Juice Agent for player {} and request id {} discovered a candidate. SDP: {}",
-                found->second.get_player_id(), found->second.get_stream_id(),
-                SdpLogMask::mask(text_or_empty(sdp)));
+                found->second.get_player_id(), found->second.get_stream_id(), SdpLogMask::mask(text_or_empty(sdp)));
 }
 
 void JuiceManager::on_juice_gathering_done(juice_agent_t *agent) {
@@ -315,12 +310,11 @@ void JuiceManager::on_juice_gathering_done(juice_agent_t *agent) {
     const bool success = result == JUICE_ERR_SUCCESS;
     if (success) {
         sdp.resize(std::min(sdp.find('\0'), LOCAL_DESCRIPTION_SIZE));
-        SPDLOG_INFO("Juice Agent for player {} has finished gathering candidates. SDP: {}",
-                    model.get_player_id(), SdpLogMask::mask(sdp));
+        SPDLOG_INFO("Juice Agent for player {} has finished gathering candidates. SDP: {}", model.get_player_id(),
+                    SdpLogMask::mask(sdp));
         model.set_ice_sdp(std::move(sdp));
     } else {
-        SPDLOG_ERROR("Juice Agent for player {} failed to get the local SDP. Error: {}", model.get_player_id(),
-                     result);
+        SPDLOG_ERROR("Juice Agent for player {} failed to get the local SDP. Error: {}", model.get_player_id(), result);
     }
     model.set_is_ice_candidate_gathering_complete(true);
     on_candidate_gathering_complete(model.get_player_id(), model.get_stream_id(), success);

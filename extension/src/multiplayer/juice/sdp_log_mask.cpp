@@ -14,9 +14,7 @@ std::string SdpLogMask::mask(std::string_view sdp) {
         const std::string_view line = sdp.substr(line_start, line_end - line_start);
         if (line.starts_with(ICE_PASSWORD_ATTRIBUTE)) {
             // Everything up to the line break ("\n" or "\r\n", kept as it was) is the value.
-            const std::string_view line_break = line.ends_with("\r\n") ? "\r\n"
-                                                : line.ends_with('\n')   ? "\n"
-                                                                         : "";
+            const std::string_view line_break = line.ends_with("\r\n") ? "\r\n" : line.ends_with('\n') ? "\n" : "";
             const std::size_t value_end = line.size() - line_break.size();
             masked.append(ICE_PASSWORD_ATTRIBUTE);
             if (value_end > ICE_PASSWORD_ATTRIBUTE.size()) {

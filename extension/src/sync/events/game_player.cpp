@@ -2,16 +2,15 @@
 
 #include <utility>
 
-GamePlayer::GamePlayer(std::int64_t id, std::string name, std::int32_t player_level, bool owner,
-                       std::int32_t character, std::int32_t spawn)
-    : player_id(id), username(std::move(name)), level(player_level), lobby_owner(owner),
-      character_id(character), spawn_index(spawn) {}
+GamePlayer::GamePlayer(std::int64_t id, std::string name, std::int32_t player_level, bool owner, std::int32_t character,
+                       std::int32_t spawn)
+    : player_id(id), username(std::move(name)), level(player_level), lobby_owner(owner), character_id(character),
+      spawn_index(spawn) {}
 
 GamePlayer GamePlayer::from(const flatsync::GamePlayer *player) {
     const flatbuffers::String *name = player->username();
-    return GamePlayer(player->player_id(), name != nullptr ? name->str() : std::string(),
-                      player->level(), player->is_lobby_owner(), player->character_id(),
-                      player->spawn_index());
+    return GamePlayer(player->player_id(), name != nullptr ? name->str() : std::string(), player->level(),
+                      player->is_lobby_owner(), player->character_id(), player->spawn_index());
 }
 
 std::int64_t GamePlayer::get_player_id() const {
@@ -41,6 +40,5 @@ std::int32_t GamePlayer::get_spawn_index() const {
 std::ostream &operator<<(std::ostream &out, const GamePlayer &player) {
     return out << "GamePlayer{PlayerId=" << player.player_id << " Username='" << player.username
                << "' Level=" << player.level << " IsLobbyOwner=" << (player.lobby_owner ? 1 : 0)
-               << " CharacterId=" << player.character_id << " SpawnIndex=" << player.spawn_index
-               << "}";
+               << " CharacterId=" << player.character_id << " SpawnIndex=" << player.spawn_index << "}";
 }

@@ -4,13 +4,11 @@
 
 namespace sync_events {
 
-IceSDPRequest::IceSDPRequest(bool gathering_succeeded, std::string &&local_sdp,
-                             std::int64_t peer_player_id, std::int64_t request_id)
-    : success(gathering_succeeded), sdp(std::move(local_sdp)), player_id(peer_player_id),
-      ice_request_id(request_id) {}
-
-IceSDPRequest::IceSDPRequest(bool gathering_succeeded, std::int64_t peer_player_id,
+IceSDPRequest::IceSDPRequest(bool gathering_succeeded, std::string &&local_sdp, std::int64_t peer_player_id,
                              std::int64_t request_id)
+    : success(gathering_succeeded), sdp(std::move(local_sdp)), player_id(peer_player_id), ice_request_id(request_id) {}
+
+IceSDPRequest::IceSDPRequest(bool gathering_succeeded, std::int64_t peer_player_id, std::int64_t request_id)
     : IceSDPRequest(gathering_succeeded, std::string(), peer_player_id, request_id) {}
 
 std::string_view IceSDPRequest::serialise(flatbuffers::FlatBufferBuilder &builder) const {

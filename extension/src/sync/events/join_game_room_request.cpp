@@ -7,8 +7,7 @@ JoinGameRoomRequest::JoinGameRoomRequest(bool create_room, const std::string &ro
 
 std::string_view JoinGameRoomRequest::serialise(flatbuffers::FlatBufferBuilder &builder) const {
     // The server expects the key field also when it creates the room: an empty one then.
-    const auto key =
-        create_new_room ? builder.CreateString("", 0) : builder.CreateString(game_room_key);
+    const auto key = create_new_room ? builder.CreateString("", 0) : builder.CreateString(game_room_key);
     const auto member = flatsync::CreateJoinGameRoomRequest(builder, create_new_room, key);
     flatsync::SyncMessageBuilder root(builder);
     root.add_message_type(flatsync::SYNC_MESSAGE_TYPE_REQUEST_JOIN_ROOM);

@@ -25,8 +25,7 @@ void OutgoingMessage::ScalableFree::operator()(char *block) const {
     scalable_free(block);
 }
 
-OutgoingMessage::OutgoingMessage(std::string_view bytes)
-    : block(copy_to_scalable_block(bytes)), size(bytes.size()) {}
+OutgoingMessage::OutgoingMessage(std::string_view bytes) : block(copy_to_scalable_block(bytes)), size(bytes.size()) {}
 
 OutgoingMessage::OutgoingMessage(OutgoingMessage &&other) noexcept
     : block(std::move(other.block)), size(std::exchange(other.size, 0)) {}

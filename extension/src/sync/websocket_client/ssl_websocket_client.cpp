@@ -32,9 +32,8 @@ std::string describe(const beast::error_code &error) {
 
 } // namespace
 
-std::shared_ptr<WebsocketClient>
-WebsocketClientFactory::create_ssl_client(const WebsocketClient::Options &options,
-                                          const ConnectionTimeouts &timeouts) {
+std::shared_ptr<WebsocketClient> WebsocketClientFactory::create_ssl_client(const WebsocketClient::Options &options,
+                                                                           const ConnectionTimeouts &timeouts) {
     return std::make_shared<SSLWebsocketClient>(options, timeouts);
 }
 
@@ -66,9 +65,8 @@ SSLWebsocketClient::~SSLWebsocketClient() {
 void SSLWebsocketClient::start() {
     SPDLOG_INFO("Starting the websocket client");
     // The look-up has no time limit.
-    resolver->async_resolve(
-        options.host, options.port,
-        beast::bind_front_handler(&SSLWebsocketClient::on_resolve, shared_from_this()));
+    resolver->async_resolve(options.host, options.port,
+                            beast::bind_front_handler(&SSLWebsocketClient::on_resolve, shared_from_this()));
     network_thread = std::thread([this] { run_ioc(); });
 }
 
@@ -95,19 +93,16 @@ void SSLWebsocketClient::blocking_stop() {
 
 void SSLWebsocketClient::send(const std::string_view &bytes) {
     if (stopped) {
-        SPDLOG_WARN("Dropping a message of {} bytes sent after the websocket client stopped",
-                    bytes.size());
+        SPDLOG_WARN("Dropping a message of {} bytes sent after the websocket client stopped", bytes.size());
         return;
     }
     OutgoingMessage message{bytes};
-    net::post(websocket->get_executor(),
-              [self = shared_from_this(), message = std::move(message)]() mutable {
-                  self->queue_for_writing(std::move(message));
-              });
+    net::post(websocket->get_executor(), [self = shared_from_this(), message = std::move(message)]() mutable {
+        self->queue_for_writing(std::move(message));
+    });
 }
 
-void SSLWebsocketClient::on_resolve(beast::error_code error,
-                                    const tcp::resolver::results_type &endpoints) {
+void SSLWebsocketClient::on_resolve(beast::error_code error, const tcp::resolver::results_type &endpoints) {
     if (error) {
         fail(error, "resolve");
         return;
@@ -115,8 +110,7 @@ void SSLWebsocketClient::on_resolve(beast::error_code error,
     // One limit for the whole connect, over every endpoint tried.
     beast::get_lowest_layer(*websocket).expires_after(timeouts.connect);
     beast::get_lowest_layer(*websocket)
-        .async_connect(endpoints, beast::bind_front_handler(&SSLWebsocketClient::on_connect,
-                                                            shared_from_this()));
+        .async_connect(endpoints, beast::bind_front_handler(&SSLWebsocketClient::on_connect, shared_from_this()));
 }
 
 void SSLWebsocketClient::on_connect(beast::error_code error, const tcp::endpoint & /*endpoint*/) {
@@ -127,10 +121,9 @@ void SSLWebsocketClient::on_connect(beast::error_code error, const tcp::endpoint
     beast::get_lowest_layer(*websocket).expires_after(timeouts.tls_handshake);
     // Server name indication, so that a server with several names presents the right certificate.
     // SSL_set_tlsext_host_name spelled out: the macro casts in the old style. OpenSSL copies the name.
-    if (SSL_ctrl(websocket->next_layer().native_handle(), SSL_CTRL_SET_TLSEXT_HOSTNAME,
-                 TLSEXT_NAMETYPE_host_name, const_cast<char *>(options.host.c_str())) != 1) {
-        fail(beast::error_code(static_cast<int>(ERR_get_error()), net::error::get_ssl_category()),
-             "connect");
+    if (SSL_ctrl(websocket->next_layer().native_handle(), SSL_CTRL_SET_TLSEXT_HOSTNAME, TLSEXT_NAMETYPE_host_name,
+                 const_cast<char *>(options.host.c_str())) != 1) {
+        fail(beast::error_code(static_cast<int>(ERR_get_error()), net::error::get_ssl_category()), "connect");
         return;
     }
     websocket->next_layer().async_handshake(
@@ -148,13 +141,11 @@ void SSLWebsocketClient::on_ssl_handshake(beast::error_code error) {
     auto limits = websocket::stream_base::timeout::suggested(beast::role_type::client);
     limits.handshake_timeout = timeouts.websocket_handshake;
     websocket->set_option(limits);
-    websocket->set_option(websocket::stream_base::decorator([](websocket::request_type &request) {
-        request.set(beast::http::field::user_agent, USER_AGENT);
-    }));
+    websocket->set_option(websocket::stream_base::decorator(
+        [](websocket::request_type &request) { request.set(beast::http::field::user_agent, USER_AGENT); }));
     // The bare host name, without the port.
-    websocket->async_handshake(
-        options.host, "/",
-        beast::bind_front_handler(&SSLWebsocketClient::on_handshake, shared_from_this()));
+    websocket->async_handshake(options.host, "/",
+                               beast::bind_front_handler(&SSLWebsocketClient::on_handshake, shared_from_this()));
 }
 
 void SSLWebsocketClient::on_handshake(beast::error_code error) {
@@ -173,15 +164,13 @@ void SSLWebsocketClient::on_handshake(beast::error_code error) {
 }
 
 void SSLWebsocketClient::read_next() {
-    websocket->async_read(
-        read_buffer, beast::bind_front_handler(&SSLWebsocketClient::on_read, shared_from_this()));
+    websocket->async_read(read_buffer, beast::bind_front_handler(&SSLWebsocketClient::on_read, shared_from_this()));
 }
 
 void SSLWebsocketClient::on_read(beast::error_code error, std::size_t bytes_read) {
     if (error) {
         // The server's close arrives here as a gracefully closed stream.
-        SPDLOG_ERROR("Failed to read websocket message. Error code: {}. Reason: {}", error.value(),
-                     describe(error));
+        SPDLOG_ERROR("Failed to read websocket message. Error code: {}. Reason: {}", error.value(), describe(error));
         fail(error, "read");
         return;
     }
@@ -189,8 +178,7 @@ void SSLWebsocketClient::on_read(beast::error_code error, std::size_t bytes_read
         close();
         return;
     }
-    options.message_callback(
-        std::string_view(static_cast<const char *>(read_buffer.data().data()), bytes_read));
+    options.message_callback(std::string_view(static_cast<const char *>(read_buffer.data().data()), bytes_read));
     // Keeps the storage for the next message.
     read_buffer.consume(read_buffer.size());
     read_next();
@@ -205,9 +193,8 @@ void SSLWebsocketClient::queue_for_writing(OutgoingMessage message) {
 }
 
 void SSLWebsocketClient::write_front() {
-    websocket->async_write(
-        net::buffer(write_queue.front().bytes()),
-        beast::bind_front_handler(&SSLWebsocketClient::on_write, shared_from_this()));
+    websocket->async_write(net::buffer(write_queue.front().bytes()),
+                           beast::bind_front_handler(&SSLWebsocketClient::on_write, shared_from_this()));
 }
 
 void SSLWebsocketClient::on_write(beast::error_code error, std::size_t /*bytes_written*/) {
@@ -227,9 +214,8 @@ void SSLWebsocketClient::start_close() {
     if (!websocket->is_open()) {
         return;
     }
-    websocket->async_close(
-        websocket::close_code::normal,
-        beast::bind_front_handler(&SSLWebsocketClient::on_close, shared_from_this()));
+    websocket->async_close(websocket::close_code::normal,
+                           beast::bind_front_handler(&SSLWebsocketClient::on_close, shared_from_this()));
 }
 
 void SSLWebsocketClient::on_close(beast::error_code error) {

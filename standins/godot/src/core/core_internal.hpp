@@ -2,8 +2,8 @@
 
 // Stand-in internals shared by the core sources; not part of the binding's surface.
 
-#include <godot_cpp/classes/object.hpp>
 #include <gdextension_interface.h>
+#include <godot_cpp/classes/object.hpp>
 
 #include <string>
 

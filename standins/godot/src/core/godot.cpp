@@ -30,7 +30,8 @@ CallbackStore &callback_store() {
 
 GDExtensionBinding::InitObject::InitObject(GDExtensionInterfaceGetProcAddress p_get_proc_address,
 		GDExtensionClassLibraryPtr p_library, GDExtensionInitialization *r_initialization) :
-		get_proc_address(p_get_proc_address), library(p_library), initialization(r_initialization) {
+		get_proc_address(p_get_proc_address),
+		library(p_library), initialization(r_initialization) {
 	CallbackStore &store = callback_store();
 	std::lock_guard lock(store.mutex);
 	store.all.push_back(std::make_unique<Callbacks>());

@@ -74,7 +74,7 @@ Object::~Object() {
 	standin::object_db_remove(instance_id);
 	if (state->emitting > 0) {
 		ERR_PRINT("Object " + get_class() + " was freed or unreferenced while a signal is being emitted from it. "
-				"Connect with CONNECT_DEFERRED or free it with queue_free() to avoid this error and possible crashes.");
+											"Connect with CONNECT_DEFERRED or free it with queue_free() to avoid this error and possible crashes.");
 	}
 	// Connections from this object's signals: their targets forget them.
 	for (auto &[signal, slots] : state->signals) {

@@ -30,7 +30,8 @@ public:
 		ExternalResourceLookup external_resources = nullptr;
 	};
 
-	explicit VariantTextReader(Rules p_rules) : rules(std::move(p_rules)) {}
+	explicit VariantTextReader(Rules p_rules) :
+			rules(std::move(p_rules)) {}
 
 	// nullopt for a value outside the rules, with the lookup's reason or else "unsupported value
 	// <the whole value>" in r_reason (which may be null).

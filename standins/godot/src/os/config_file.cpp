@@ -89,8 +89,7 @@ bool ConfigFile::has_section(const String &p_section) const {
 
 bool ConfigFile::has_section_key(const String &p_section, const String &p_key) const {
 	const Section *section = find_section(p_section);
-	return section != nullptr && std::any_of(section->keys.begin(), section->keys.end(),
-										 [&](const auto &p_entry) { return p_entry.first == p_key; });
+	return section != nullptr && std::any_of(section->keys.begin(), section->keys.end(), [&](const auto &p_entry) { return p_entry.first == p_key; });
 }
 
 PackedStringArray ConfigFile::get_sections() const {

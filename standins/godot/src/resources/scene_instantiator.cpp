@@ -64,7 +64,7 @@ Node *SceneInstantiator::instantiate() const {
 			parent->second->add_child(node);
 		}
 		const std::string path = node_description.parent == "." ? node_description.name
-																 : node_description.parent + "/" + node_description.name;
+																: node_description.parent + "/" + node_description.name;
 		nodes_by_path.insert_or_assign(path, node);
 	}
 	return root;

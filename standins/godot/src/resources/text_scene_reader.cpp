@@ -81,8 +81,7 @@ void TextSceneReader::read_node(const text::Section &p_section, SceneDescription
 	read_node_attributes(p_section, node);
 	const bool is_root = node.parent.empty();
 	if (is_root != r_description.nodes.empty()) {
-		report(p_section.line, is_root ? "A second root node \"" + node.name + "\", skipped."
-									   : "Node \"" + node.name + "\" comes before the root node, skipped.");
+		report(p_section.line, is_root ? "A second root node \"" + node.name + "\", skipped." : "Node \"" + node.name + "\" comes before the root node, skipped.");
 		return;
 	}
 	if (is_root && node.type.empty() && node.instance.is_null()) {
@@ -114,8 +113,7 @@ void TextSceneReader::read_node_attributes(const text::Section &p_section, Scene
 				report(p_section.line, "Node \"" + r_node.name + "\": " + reason + ".");
 			}
 		} else {
-			report(p_section.line, "Node \"" + r_node.name + "\": unsupported attribute " + attribute.key + "=" +
-							text::write_value(attribute.value) + ", skipped.");
+			report(p_section.line, "Node \"" + r_node.name + "\": unsupported attribute " + attribute.key + "=" + text::write_value(attribute.value) + ", skipped.");
 		}
 	}
 }

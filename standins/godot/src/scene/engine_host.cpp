@@ -25,7 +25,8 @@ LifecycleHooks &lifecycle_hooks() {
 	return *hooks;
 }
 
-enum class Pass { Physics, Process };
+enum class Pass { Physics,
+	Process };
 
 // One pass over the nodes processing when it starts, in tree order: each node's internal
 // callback, then its own. Nodes freed or taken out of the tree meanwhile are skipped; nodes

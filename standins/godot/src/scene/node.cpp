@@ -94,7 +94,7 @@ void Node::_standin_predelete() {
 	if (parent != nullptr) {
 		if (parent->blocked > 0) {
 			ERR_PRINT("Parent node is busy adding/removing children, `remove_child()` can't be called at this time. "
-					"Consider using `remove_child.call_deferred(child)` instead.");
+					  "Consider using `remove_child.call_deferred(child)` instead.");
 		}
 		parent->remove_child_unchecked(this);
 	} else if (tree != nullptr) {

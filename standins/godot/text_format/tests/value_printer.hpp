@@ -10,15 +10,15 @@
 namespace godot::standin::text {
 
 inline void PrintTo(const Value &value, std::ostream *out) {
-    *out << write_value(value);
+	*out << write_value(value);
 }
 
 inline void PrintTo(const Entry &entry, std::ostream *out) {
-    *out << entry.key << '=' << write_value(entry.value);
+	*out << entry.key << '=' << write_value(entry.value);
 }
 
 inline void PrintTo(const Document &document, std::ostream *out) {
-    *out << write_document(document);
+	*out << write_document(document);
 }
 
 } // namespace godot::standin::text

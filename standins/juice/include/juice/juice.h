@@ -32,12 +32,12 @@ extern "C" {
 typedef struct juice_agent juice_agent_t;
 
 typedef enum juice_state {
-	JUICE_STATE_DISCONNECTED = 0,
-	JUICE_STATE_GATHERING = 1,
-	JUICE_STATE_CONNECTING = 2,
-	JUICE_STATE_CONNECTED = 3,
-	JUICE_STATE_COMPLETED = 4,
-	JUICE_STATE_FAILED = 5
+    JUICE_STATE_DISCONNECTED = 0,
+    JUICE_STATE_GATHERING = 1,
+    JUICE_STATE_CONNECTING = 2,
+    JUICE_STATE_CONNECTED = 3,
+    JUICE_STATE_COMPLETED = 4,
+    JUICE_STATE_FAILED = 5
 } juice_state_t;
 
 typedef void (*juice_cb_state_changed_t)(juice_agent_t *agent, juice_state_t state, void *user_ptr);
@@ -48,37 +48,37 @@ typedef void (*juice_cb_gathering_done_t)(juice_agent_t *agent, void *user_ptr);
 typedef void (*juice_cb_recv_t)(juice_agent_t *agent, const char *data, size_t size, void *user_ptr);
 
 typedef struct juice_turn_server {
-	const char *host; /* host name or IP literal */
-	const char *username;
-	const char *password;
-	uint16_t port; /* 0: 3478 */
+    const char *host; /* host name or IP literal */
+    const char *username;
+    const char *password;
+    uint16_t port; /* 0: 3478 */
 } juice_turn_server_t;
 
 typedef enum juice_concurrency_mode {
-	JUICE_CONCURRENCY_MODE_POLL = 0,
-	JUICE_CONCURRENCY_MODE_MUX = 1,
-	JUICE_CONCURRENCY_MODE_THREAD = 2 /* one thread per agent; every mode runs this way here */
+    JUICE_CONCURRENCY_MODE_POLL = 0,
+    JUICE_CONCURRENCY_MODE_MUX = 1,
+    JUICE_CONCURRENCY_MODE_THREAD = 2 /* one thread per agent; every mode runs this way here */
 } juice_concurrency_mode_t;
 
 typedef struct juice_config {
-	juice_concurrency_mode_t concurrency_mode;
+    juice_concurrency_mode_t concurrency_mode;
 
-	const char *stun_server_host; /* host name or IP literal; NULL: no STUN server */
-	uint16_t stun_server_port;    /* 0: 3478 */
+    const char *stun_server_host; /* host name or IP literal; NULL: no STUN server */
+    uint16_t stun_server_port;    /* 0: 3478 */
 
-	juice_turn_server_t *turn_servers; /* added at creation, as juice_add_turn_server() */
-	int turn_servers_count;
+    juice_turn_server_t *turn_servers; /* added at creation, as juice_add_turn_server() */
+    int turn_servers_count;
 
-	const char *bind_address; /* IP literal; NULL: every local interface */
-	uint16_t local_port_range_begin; /* 0 and 0: any port */
-	uint16_t local_port_range_end;
+    const char *bind_address;        /* IP literal; NULL: every local interface */
+    uint16_t local_port_range_begin; /* 0 and 0: any port */
+    uint16_t local_port_range_end;
 
-	juice_cb_state_changed_t cb_state_changed;
-	juice_cb_candidate_t cb_candidate;
-	juice_cb_gathering_done_t cb_gathering_done;
-	juice_cb_recv_t cb_recv;
+    juice_cb_state_changed_t cb_state_changed;
+    juice_cb_candidate_t cb_candidate;
+    juice_cb_gathering_done_t cb_gathering_done;
+    juice_cb_recv_t cb_recv;
 
-	void *user_ptr;
+    void *user_ptr;
 } juice_config_t;
 
 /* NULL when the configuration is invalid or the ICE stack cannot make an agent. */
@@ -101,13 +101,13 @@ JUICE_EXPORT int juice_send(juice_agent_t *agent, const char *data, size_t size)
 JUICE_EXPORT const char *juice_state_to_string(juice_state_t state);
 
 typedef enum juice_log_level {
-	JUICE_LOG_LEVEL_VERBOSE = 0,
-	JUICE_LOG_LEVEL_DEBUG = 1,
-	JUICE_LOG_LEVEL_INFO = 2,
-	JUICE_LOG_LEVEL_WARN = 3,
-	JUICE_LOG_LEVEL_ERROR = 4,
-	JUICE_LOG_LEVEL_FATAL = 5,
-	JUICE_LOG_LEVEL_NONE = 6
+    JUICE_LOG_LEVEL_VERBOSE = 0,
+    JUICE_LOG_LEVEL_DEBUG = 1,
+    JUICE_LOG_LEVEL_INFO = 2,
+    JUICE_LOG_LEVEL_WARN = 3,
+    JUICE_LOG_LEVEL_ERROR = 4,
+    JUICE_LOG_LEVEL_FATAL = 5,
+    JUICE_LOG_LEVEL_NONE = 6
 } juice_log_level_t;
 
 /* Called on any thread; message is valid only during the call. */

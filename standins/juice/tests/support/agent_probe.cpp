@@ -15,7 +15,7 @@ constexpr std::size_t description_size = 4096;
 
 // Bounded, so that a deadlock shows as a failure. Polls: ThreadSanitizer does not see the
 // pthread_mutex_clocklock() behind std::timed_mutex::try_lock_for().
-bool lock_within(std::mutex& mutex, std::chrono::seconds patience) {
+bool lock_within(std::mutex &mutex, std::chrono::seconds patience) {
     const auto deadline = deadline_in(patience);
     while (!mutex.try_lock()) {
         if (Clock::now() >= deadline) {
@@ -26,13 +26,13 @@ bool lock_within(std::mutex& mutex, std::chrono::seconds patience) {
     return true;
 }
 
-}  // namespace
+} // namespace
 
 // Marks the calling thread as inside a juice call, holding the link mutex where the game's
 // transport holds it.
 class AgentProbe::LinkCall {
 public:
-    LinkCall(AgentProbe& probe, bool hold_link_mutex) : probe_(probe), holds_(hold_link_mutex) {
+    LinkCall(AgentProbe &probe, bool hold_link_mutex) : probe_(probe), holds_(hold_link_mutex) {
         if (holds_) {
             probe_.link_mutex_.lock();
         }
@@ -48,20 +48,20 @@ public:
             probe_.link_mutex_.unlock();
         }
     }
-    LinkCall(const LinkCall&) = delete;
-    LinkCall& operator=(const LinkCall&) = delete;
-    LinkCall(LinkCall&&) = delete;
-    LinkCall& operator=(LinkCall&&) = delete;
+    LinkCall(const LinkCall &) = delete;
+    LinkCall &operator=(const LinkCall &) = delete;
+    LinkCall(LinkCall &&) = delete;
+    LinkCall &operator=(LinkCall &&) = delete;
 
 private:
-    AgentProbe& probe_;
+    AgentProbe &probe_;
     bool holds_;
 };
 
 // Held by every callback for its whole run, as the game's transport holds its mutex.
 class AgentProbe::CallbackScope {
 public:
-    explicit CallbackScope(AgentProbe& probe) : probe_(probe) {
+    explicit CallbackScope(AgentProbe &probe) : probe_(probe) {
         bool inside_caller = false;
         {
             const std::lock_guard lock(probe_.caller_mutex_);
@@ -82,13 +82,13 @@ public:
             probe_.link_mutex_.unlock();
         }
     }
-    CallbackScope(const CallbackScope&) = delete;
-    CallbackScope& operator=(const CallbackScope&) = delete;
-    CallbackScope(CallbackScope&&) = delete;
-    CallbackScope& operator=(CallbackScope&&) = delete;
+    CallbackScope(const CallbackScope &) = delete;
+    CallbackScope &operator=(const CallbackScope &) = delete;
+    CallbackScope(CallbackScope &&) = delete;
+    CallbackScope &operator=(CallbackScope &&) = delete;
 
 private:
-    AgentProbe& probe_;
+    AgentProbe &probe_;
     bool locked_ = false;
 };
 
@@ -109,7 +109,7 @@ AgentProbe::AgentProbe(ProbeOptions options) : options_(std::move(options)) {
     if (agent_ == nullptr) {
         throw std::runtime_error("juice_create failed");
     }
-    for (const juice_turn_server_t& server : options_.turn_servers) {
+    for (const juice_turn_server_t &server : options_.turn_servers) {
         juice_add_turn_server(agent_, &server);
     }
     if (options_.force_relay) {
@@ -117,14 +117,16 @@ AgentProbe::AgentProbe(ProbeOptions options) : options_(std::move(options)) {
     }
 }
 
-AgentProbe::~AgentProbe() { destroy(); }
+AgentProbe::~AgentProbe() {
+    destroy();
+}
 
 int AgentProbe::gather() {
     const LinkCall call(*this, false);
     return juice_gather_candidates(agent_);
 }
 
-int AgentProbe::set_remote_description(const std::string& sdp) {
+int AgentProbe::set_remote_description(const std::string &sdp) {
     const LinkCall call(*this, true);
     return juice_set_remote_description(agent_, sdp.c_str());
 }
@@ -135,7 +137,7 @@ int AgentProbe::send(std::string_view datagram) {
 }
 
 void AgentProbe::destroy() {
-    juice_agent_t* agent = std::exchange(agent_, nullptr);
+    juice_agent_t *agent = std::exchange(agent_, nullptr);
     // An agent set to destroy itself must not be destroyed twice.
     const bool destroyed_itself =
         options_.destroy_on_gathering_done && agent != nullptr && wait_for_self_destruction(deadline_in(link_timeout));
@@ -144,8 +146,7 @@ void AgentProbe::destroy() {
     }
 }
 
-template <typename Predicate>
-bool AgentProbe::wait_until(Clock::time_point deadline, Predicate predicate) const {
+template <typename Predicate> bool AgentProbe::wait_until(Clock::time_point deadline, Predicate predicate) const {
     std::unique_lock lock(events_mutex_);
     return events_changed_.wait_until(lock, deadline, predicate);
 }
@@ -155,7 +156,8 @@ bool AgentProbe::wait_for_gathering_done(Clock::time_point deadline) {
 }
 
 bool AgentProbe::wait_for_state(juice_state_t state, Clock::time_point deadline) {
-    return wait_until(deadline, [this, state] { return std::find(states_.begin(), states_.end(), state) != states_.end(); });
+    return wait_until(deadline,
+                      [this, state] { return std::find(states_.begin(), states_.end(), state) != states_.end(); });
 }
 
 bool AgentProbe::wait_for_datagrams(std::size_t count, Clock::time_point deadline) {
@@ -206,24 +208,24 @@ std::size_t AgentProbe::link_mutex_timeouts() const {
     return link_mutex_timeouts_;
 }
 
-void AgentProbe::on_state_changed(juice_agent_t* /*agent*/, juice_state_t state, void* self) {
-    auto& probe = *static_cast<AgentProbe*>(self);
+void AgentProbe::on_state_changed(juice_agent_t * /*agent*/, juice_state_t state, void *self) {
+    auto &probe = *static_cast<AgentProbe *>(self);
     const CallbackScope scope(probe);
     const std::lock_guard lock(probe.events_mutex_);
     probe.states_.push_back(state);
     probe.events_changed_.notify_all();
 }
 
-void AgentProbe::on_candidate(juice_agent_t* /*agent*/, const char* sdp, void* self) {
-    auto& probe = *static_cast<AgentProbe*>(self);
+void AgentProbe::on_candidate(juice_agent_t * /*agent*/, const char *sdp, void *self) {
+    auto &probe = *static_cast<AgentProbe *>(self);
     const CallbackScope scope(probe);
     const std::lock_guard lock(probe.events_mutex_);
     probe.candidates_.emplace_back(sdp);
     probe.events_changed_.notify_all();
 }
 
-void AgentProbe::on_gathering_done(juice_agent_t* agent, void* self) {
-    auto& probe = *static_cast<AgentProbe*>(self);
+void AgentProbe::on_gathering_done(juice_agent_t *agent, void *self) {
+    auto &probe = *static_cast<AgentProbe *>(self);
     {
         const CallbackScope scope(probe);
         juice_set_remote_gathering_done(agent);
@@ -248,8 +250,8 @@ void AgentProbe::on_gathering_done(juice_agent_t* agent, void* self) {
     }
 }
 
-void AgentProbe::on_recv(juice_agent_t* agent, const char* data, std::size_t size, void* self) {
-    auto& probe = *static_cast<AgentProbe*>(self);
+void AgentProbe::on_recv(juice_agent_t *agent, const char *data, std::size_t size, void *self) {
+    auto &probe = *static_cast<AgentProbe *>(self);
     const CallbackScope scope(probe);
     if (probe.options_.echo_datagrams) {
         juice_send(agent, data, size);
@@ -259,7 +261,7 @@ void AgentProbe::on_recv(juice_agent_t* agent, const char* data, std::size_t siz
     probe.events_changed_.notify_all();
 }
 
-std::string exchange_descriptions(AgentProbe& first, AgentProbe& second, Clock::time_point deadline) {
+std::string exchange_descriptions(AgentProbe &first, AgentProbe &second, Clock::time_point deadline) {
     if (const int result = first.gather(); result != JUICE_ERR_SUCCESS) {
         return "first agent cannot gather: " + std::to_string(result);
     }
@@ -278,14 +280,15 @@ std::string exchange_descriptions(AgentProbe& first, AgentProbe& second, Clock::
     return {};
 }
 
-std::string link(AgentProbe& first, AgentProbe& second, Clock::time_point deadline) {
+std::string link(AgentProbe &first, AgentProbe &second, Clock::time_point deadline) {
     if (std::string failure = exchange_descriptions(first, second, deadline); !failure.empty()) {
         return failure;
     }
-    if (!first.wait_for_state(JUICE_STATE_COMPLETED, deadline) || !second.wait_for_state(JUICE_STATE_COMPLETED, deadline)) {
+    if (!first.wait_for_state(JUICE_STATE_COMPLETED, deadline) ||
+        !second.wait_for_state(JUICE_STATE_COMPLETED, deadline)) {
         return "the link did not complete";
     }
     return {};
 }
 
-}  // namespace juice_test
+} // namespace juice_test

@@ -18,14 +18,14 @@ namespace juice_test {
 
 struct ProbeOptions {
     std::vector<juice_turn_server_t> turn_servers;
-    const char* stun_server_host = nullptr;
+    const char *stun_server_host = nullptr;
     uint16_t stun_server_port = 0;
-    const char* bind_address = nullptr;
+    const char *bind_address = nullptr;
     uint16_t local_port_range_begin = 0;
     uint16_t local_port_range_end = 0;
     bool force_relay = false;
-    bool echo_datagrams = false;           // send every datagram back from the receive callback
-    bool destroy_on_gathering_done = false;  // the gathering callback destroys its own agent
+    bool echo_datagrams = false;            // send every datagram back from the receive callback
+    bool destroy_on_gathering_done = false; // the gathering callback destroys its own agent
 };
 
 // One juice agent driven the way the game's transport drives it: every callback takes the link
@@ -38,15 +38,15 @@ public:
     explicit AgentProbe(ProbeOptions options = {});
     ~AgentProbe();
 
-    AgentProbe(const AgentProbe&) = delete;
-    AgentProbe& operator=(const AgentProbe&) = delete;
-    AgentProbe(AgentProbe&&) = delete;
-    AgentProbe& operator=(AgentProbe&&) = delete;
+    AgentProbe(const AgentProbe &) = delete;
+    AgentProbe &operator=(const AgentProbe &) = delete;
+    AgentProbe(AgentProbe &&) = delete;
+    AgentProbe &operator=(AgentProbe &&) = delete;
 
-    juice_agent_t* agent() const { return agent_; }
+    juice_agent_t *agent() const { return agent_; }
 
     int gather();
-    int set_remote_description(const std::string& sdp);
+    int set_remote_description(const std::string &sdp);
     int send(std::string_view datagram);
     void destroy();
 
@@ -56,7 +56,7 @@ public:
     // Waits until the gathering callback has returned after destroying its own agent.
     bool wait_for_self_destruction(Clock::time_point deadline);
 
-    std::string local_description() const;  // as read in the gathering callback
+    std::string local_description() const; // as read in the gathering callback
     int local_description_result() const;
     std::vector<juice_state_t> states() const;
     std::vector<std::string> candidates() const;
@@ -69,16 +69,15 @@ private:
     class LinkCall;
     class CallbackScope;
 
-    static void on_state_changed(juice_agent_t* agent, juice_state_t state, void* self);
-    static void on_candidate(juice_agent_t* agent, const char* sdp, void* self);
-    static void on_gathering_done(juice_agent_t* agent, void* self);
-    static void on_recv(juice_agent_t* agent, const char* data, std::size_t size, void* self);
+    static void on_state_changed(juice_agent_t *agent, juice_state_t state, void *self);
+    static void on_candidate(juice_agent_t *agent, const char *sdp, void *self);
+    static void on_gathering_done(juice_agent_t *agent, void *self);
+    static void on_recv(juice_agent_t *agent, const char *data, std::size_t size, void *self);
 
-    template <typename Predicate>
-    bool wait_until(Clock::time_point deadline, Predicate predicate) const;
+    template <typename Predicate> bool wait_until(Clock::time_point deadline, Predicate predicate) const;
 
     const ProbeOptions options_;
-    juice_agent_t* agent_ = nullptr;
+    juice_agent_t *agent_ = nullptr;
 
     // Stands for the game transport's one mutex.
     std::mutex link_mutex_;
@@ -101,9 +100,9 @@ private:
 
 // Gathers on both agents and gives each the other's description, as the sync server relays them.
 // Empty on success, otherwise what went wrong.
-std::string exchange_descriptions(AgentProbe& first, AgentProbe& second, Clock::time_point deadline);
+std::string exchange_descriptions(AgentProbe &first, AgentProbe &second, Clock::time_point deadline);
 
 // Additionally waits until both agents report the link completed.
-std::string link(AgentProbe& first, AgentProbe& second, Clock::time_point deadline);
+std::string link(AgentProbe &first, AgentProbe &second, Clock::time_point deadline);
 
-}  // namespace juice_test
+} // namespace juice_test

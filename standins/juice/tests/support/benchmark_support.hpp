@@ -16,7 +16,7 @@ namespace juice_test {
 
 // Marks the benchmark skipped, with the reason, unless the process runs in a loopback-only
 // network namespace; its caller then returns at once.
-inline bool skipped_outside_loopback(benchmark::State& state) {
+inline bool skipped_outside_loopback(benchmark::State &state) {
     if (const std::string reason = why_not_loopback_only(); !reason.empty()) {
         state.SkipWithError(("needs a network namespace with only loopback: " + reason).c_str());
         return true;
@@ -34,7 +34,7 @@ public:
         checks_ms += milliseconds_between(gathered, linked);
     }
 
-    void report(benchmark::State& state) const {
+    void report(benchmark::State &state) const {
         state.counters["gathering_ms"] = benchmark::Counter(gathering_ms, benchmark::Counter::kAvgIterations);
         state.counters["checks_ms"] = benchmark::Counter(checks_ms, benchmark::Counter::kAvgIterations);
     }
@@ -49,13 +49,13 @@ private:
 };
 
 // A round-trip benchmark sends one payload of state.range(0) bytes an iteration.
-inline std::string round_trip_payload(const benchmark::State& state) {
+inline std::string round_trip_payload(const benchmark::State &state) {
     return std::string(static_cast<std::size_t>(state.range(0)), 'q');
 }
 
 // The payload travels there and back: each iteration moves it twice.
-inline void count_round_trip_bytes(benchmark::State& state) {
+inline void count_round_trip_bytes(benchmark::State &state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0) * 2);
 }
 
-}  // namespace juice_test
+} // namespace juice_test

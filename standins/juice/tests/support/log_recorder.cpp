@@ -9,7 +9,7 @@ namespace {
 std::mutex recorded_mutex;
 std::vector<LogLine> recorded;
 
-}  // namespace
+} // namespace
 
 LogRecorder::LogRecorder(juice_log_level_t level) {
     {
@@ -32,7 +32,7 @@ std::vector<LogLine> LogRecorder::lines() const {
 
 bool LogRecorder::contains(juice_log_level_t level, std::string_view text) const {
     const std::lock_guard lock(recorded_mutex);
-    return std::any_of(recorded.begin(), recorded.end(), [&](const LogLine& line) {
+    return std::any_of(recorded.begin(), recorded.end(), [&](const LogLine &line) {
         return line.level == level && line.message.find(text) != std::string::npos;
     });
 }
@@ -40,12 +40,12 @@ bool LogRecorder::contains(juice_log_level_t level, std::string_view text) const
 std::size_t LogRecorder::count_at(juice_log_level_t level) const {
     const std::lock_guard lock(recorded_mutex);
     return static_cast<std::size_t>(
-        std::count_if(recorded.begin(), recorded.end(), [level](const LogLine& line) { return line.level == level; }));
+        std::count_if(recorded.begin(), recorded.end(), [level](const LogLine &line) { return line.level == level; }));
 }
 
-void LogRecorder::record(juice_log_level_t level, const char* message) {
+void LogRecorder::record(juice_log_level_t level, const char *message) {
     const std::lock_guard lock(recorded_mutex);
     recorded.push_back({level, message});
 }
 
-}  // namespace juice_test
+} // namespace juice_test

@@ -20,17 +20,17 @@ public:
     explicit LogRecorder(juice_log_level_t level);
     ~LogRecorder();
 
-    LogRecorder(const LogRecorder&) = delete;
-    LogRecorder& operator=(const LogRecorder&) = delete;
-    LogRecorder(LogRecorder&&) = delete;
-    LogRecorder& operator=(LogRecorder&&) = delete;
+    LogRecorder(const LogRecorder &) = delete;
+    LogRecorder &operator=(const LogRecorder &) = delete;
+    LogRecorder(LogRecorder &&) = delete;
+    LogRecorder &operator=(LogRecorder &&) = delete;
 
     std::vector<LogLine> lines() const;
     bool contains(juice_log_level_t level, std::string_view text) const;
     std::size_t count_at(juice_log_level_t level) const;
 
 private:
-    static void record(juice_log_level_t level, const char* message);
+    static void record(juice_log_level_t level, const char *message);
 };
 
-}  // namespace juice_test
+} // namespace juice_test

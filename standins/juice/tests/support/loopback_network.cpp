@@ -13,14 +13,14 @@
 namespace juice_test {
 
 std::string why_not_loopback_only() {
-    ifaddrs* raw = nullptr;
+    ifaddrs *raw = nullptr;
     if (getifaddrs(&raw) != 0) {
         return std::string("getifaddrs failed: ") + std::strerror(errno);
     }
     const std::unique_ptr<ifaddrs, decltype(&freeifaddrs)> list(raw, &freeifaddrs);
     std::set<std::string> others;
     bool loopback_up = false;
-    for (const ifaddrs* entry = list.get(); entry != nullptr; entry = entry->ifa_next) {
+    for (const ifaddrs *entry = list.get(); entry != nullptr; entry = entry->ifa_next) {
         if ((entry->ifa_flags & IFF_LOOPBACK) == 0) {
             others.insert(entry->ifa_name);
         } else if ((entry->ifa_flags & IFF_UP) != 0 && entry->ifa_addr != nullptr &&
@@ -30,7 +30,7 @@ std::string why_not_loopback_only() {
     }
     if (!others.empty()) {
         std::string names;
-        for (const std::string& name : others) {
+        for (const std::string &name : others) {
             names += (names.empty() ? "" : ", ") + name;
         }
         return "interfaces other than loopback are present (" + names +
@@ -42,4 +42,4 @@ std::string why_not_loopback_only() {
     return {};
 }
 
-}  // namespace juice_test
+} // namespace juice_test

@@ -9,4 +9,4 @@ namespace juice_test {
 // Empty when the process is in such a namespace, otherwise why it is not.
 std::string why_not_loopback_only();
 
-}  // namespace juice_test
+} // namespace juice_test

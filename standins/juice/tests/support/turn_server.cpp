@@ -21,7 +21,7 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
+extern char **environ;
 
 namespace juice_test {
 namespace {
@@ -34,10 +34,10 @@ public:
             ::close(fd_);
         }
     }
-    Socket(const Socket&) = delete;
-    Socket& operator=(const Socket&) = delete;
-    Socket(Socket&&) = delete;
-    Socket& operator=(Socket&&) = delete;
+    Socket(const Socket &) = delete;
+    Socket &operator=(const Socket &) = delete;
+    Socket(Socket &&) = delete;
+    Socket &operator=(Socket &&) = delete;
 
     int fd() const { return fd_; }
 
@@ -53,9 +53,9 @@ sockaddr_in loopback(uint16_t port) {
     return address;
 }
 
-bool bind_to(const Socket& socket, uint16_t port) {
+bool bind_to(const Socket &socket, uint16_t port) {
     const sockaddr_in address = loopback(port);
-    return ::bind(socket.fd(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    return ::bind(socket.fd(), reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
 }
 
 // A port that is free for both UDP and TCP on 127.0.0.1 now (coturn listens on both). Tests run in
@@ -68,7 +68,7 @@ uint16_t free_loopback_port() {
         }
         sockaddr_in bound{};
         socklen_t length = sizeof bound;
-        ::getsockname(udp.fd(), reinterpret_cast<sockaddr*>(&bound), &length);
+        ::getsockname(udp.fd(), reinterpret_cast<sockaddr *>(&bound), &length);
         const uint16_t port = ntohs(bound.sin_port);
         const Socket tcp(SOCK_STREAM);
         if (bind_to(tcp, port)) {
@@ -82,9 +82,9 @@ uint16_t free_loopback_port() {
 bool answers_stun(uint16_t port) {
     const Socket udp(SOCK_DGRAM);
     const sockaddr_in server = loopback(port);
-    std::array<unsigned char, 20> request{0x00, 0x01, 0x00, 0x00, 0x21, 0x12, 0xA4, 0x42,
-                                          'q',  'u',  'i',  'l',  'l',  'm',  'o',  'o', 'r', 'p', 'i', 'n'};
-    if (::sendto(udp.fd(), request.data(), request.size(), 0, reinterpret_cast<const sockaddr*>(&server),
+    std::array<unsigned char, 20> request{0x00, 0x01, 0x00, 0x00, 0x21, 0x12, 0xA4, 0x42, 'q', 'u',
+                                          'i',  'l',  'l',  'm',  'o',  'o',  'r',  'p',  'i', 'n'};
+    if (::sendto(udp.fd(), request.data(), request.size(), 0, reinterpret_cast<const sockaddr *>(&server),
                  sizeof server) < 0) {
         return false;
     }
@@ -97,7 +97,7 @@ bool answers_stun(uint16_t port) {
     return received >= 20 && response[0] == 0x01 && response[1] == 0x01;
 }
 
-}  // namespace
+} // namespace
 
 TurnServer::TurnServer(std::string password) : password_(std::move(password)) {
     std::string pattern = (std::filesystem::temp_directory_path() / "juice-turn-XXXXXX").string();
@@ -143,8 +143,8 @@ bool TurnServer::start_on(uint16_t port) {
         "--simple-log",
         "--pidfile=" + folder + "/turn.pid",
     };
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) {
+    std::vector<char *> argv;
+    for (std::string &argument : arguments) {
         argv.push_back(argument.data());
     }
     argv.push_back(nullptr);
@@ -158,7 +158,8 @@ bool TurnServer::start_on(uint16_t port) {
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) {
         pid_ = -1;
-        throw std::runtime_error(std::string("cannot run turnserver (is coturn installed?): ") + std::strerror(spawned));
+        throw std::runtime_error(std::string("cannot run turnserver (is coturn installed?): ") +
+                                 std::strerror(spawned));
     }
 
     const auto deadline = deadline_in(std::chrono::seconds{15});
@@ -196,11 +197,11 @@ void TurnServer::stop() {
     pid_ = -1;
 }
 
-juice_turn_server_t TurnServer::record(const char* host) const {
+juice_turn_server_t TurnServer::record(const char *host) const {
     return record_with_password(password_.c_str(), host);
 }
 
-juice_turn_server_t TurnServer::record_with_password(const char* password, const char* host) const {
+juice_turn_server_t TurnServer::record_with_password(const char *password, const char *host) const {
     return juice_turn_server_t{host, username, password, port_};
 }
 
@@ -211,4 +212,4 @@ std::string TurnServer::log_text() const {
     return text.str();
 }
 
-}  // namespace juice_test
+} // namespace juice_test

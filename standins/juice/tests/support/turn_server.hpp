@@ -15,23 +15,23 @@ namespace juice_test {
 // once the server answers STUN on its port; the destructor stops it by its pid.
 class TurnServer {
 public:
-    static constexpr const char* username = "quillmoor";
-    static constexpr const char* realm = "quillmoor.test";
+    static constexpr const char *username = "quillmoor";
+    static constexpr const char *realm = "quillmoor.test";
 
     explicit TurnServer(std::string password);
     ~TurnServer();
 
-    TurnServer(const TurnServer&) = delete;
-    TurnServer& operator=(const TurnServer&) = delete;
-    TurnServer(TurnServer&&) = delete;
-    TurnServer& operator=(TurnServer&&) = delete;
+    TurnServer(const TurnServer &) = delete;
+    TurnServer &operator=(const TurnServer &) = delete;
+    TurnServer(TurnServer &&) = delete;
+    TurnServer &operator=(TurnServer &&) = delete;
 
     uint16_t port() const { return port_; }
-    const std::string& password() const { return password_; }
+    const std::string &password() const { return password_; }
 
     // The server as an agent sees it; the record points into this object and `host`.
-    juice_turn_server_t record(const char* host = "127.0.0.1") const;
-    juice_turn_server_t record_with_password(const char* password, const char* host = "127.0.0.1") const;
+    juice_turn_server_t record(const char *host = "127.0.0.1") const;
+    juice_turn_server_t record_with_password(const char *password, const char *host = "127.0.0.1") const;
 
     std::string log_text() const;
 
@@ -45,4 +45,4 @@ private:
     uint16_t port_ = 0;
 };
 
-}  // namespace juice_test
+} // namespace juice_test

@@ -12,8 +12,7 @@ using Clock = std::chrono::steady_clock;
 inline constexpr std::chrono::seconds audio_timeout{20};
 
 // Polls `done` until it holds or `limit` passes; answers whether it held.
-template <typename Predicate>
-bool wait_until(Predicate done, std::chrono::milliseconds limit = audio_timeout) {
+template <typename Predicate> bool wait_until(Predicate done, std::chrono::milliseconds limit = audio_timeout) {
     const Clock::time_point deadline = Clock::now() + limit;
     while (!done()) {
         if (Clock::now() >= deadline) {
@@ -24,4 +23,4 @@ bool wait_until(Predicate done, std::chrono::milliseconds limit = audio_timeout)
     return true;
 }
 
-}  // namespace miniaudio_test
+} // namespace miniaudio_test

@@ -12,36 +12,36 @@
 #include <cstring>
 #include <stdexcept>
 
-extern char** environ;
+extern char **environ;
 
 namespace miniaudio_test {
 namespace {
 
-std::vector<std::string> merged_environment(const std::map<std::string, std::string>& overrides) {
+std::vector<std::string> merged_environment(const std::map<std::string, std::string> &overrides) {
     std::vector<std::string> entries;
-    for (char** entry = environ; *entry != nullptr; ++entry) {
+    for (char **entry = environ; *entry != nullptr; ++entry) {
         const std::string text(*entry);
         const std::string name = text.substr(0, text.find('='));
         if (overrides.find(name) == overrides.end()) {
             entries.push_back(text);
         }
     }
-    for (const auto& [name, value] : overrides) {
+    for (const auto &[name, value] : overrides) {
         entries.push_back(name + "=" + value);
     }
     return entries;
 }
 
-std::vector<char*> pointers_to(std::vector<std::string>& texts) {
-    std::vector<char*> pointers;
-    for (std::string& text : texts) {
+std::vector<char *> pointers_to(std::vector<std::string> &texts) {
+    std::vector<char *> pointers;
+    for (std::string &text : texts) {
         pointers.push_back(text.data());
     }
     pointers.push_back(nullptr);
     return pointers;
 }
 
-int open_for_append(const std::filesystem::path& path) {
+int open_for_append(const std::filesystem::path &path) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     if (fd < 0) {
         throw std::runtime_error("cannot open " + path.string() + ": " + std::strerror(errno));
@@ -51,8 +51,8 @@ int open_for_append(const std::filesystem::path& path) {
 
 // Only async-signal-safe calls between fork and exec. A failed exec reports its errno through
 // `report_fd`, which the exec closes on success.
-[[noreturn]] void become(char* const* argv, char* const* envp, pid_t parent, int input_fd, int output_fd,
-                         int error_fd, int report_fd) {
+[[noreturn]] void become(char *const *argv, char *const *envp, pid_t parent, int input_fd, int output_fd, int error_fd,
+                         int report_fd) {
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (::getppid() != parent) {
         ::_exit(127);
@@ -66,15 +66,15 @@ int open_for_append(const std::filesystem::path& path) {
     ::_exit(127);
 }
 
-}  // namespace
+} // namespace
 
-ChildProcess::ChildProcess(const std::vector<std::string>& arguments,
-                           const std::map<std::string, std::string>& environment,
-                           const std::filesystem::path& output_path, const std::filesystem::path& error_path) {
+ChildProcess::ChildProcess(const std::vector<std::string> &arguments,
+                           const std::map<std::string, std::string> &environment,
+                           const std::filesystem::path &output_path, const std::filesystem::path &error_path) {
     std::vector<std::string> argument_texts = arguments;
     std::vector<std::string> environment_texts = merged_environment(environment);
-    const std::vector<char*> argv = pointers_to(argument_texts);
-    const std::vector<char*> envp = pointers_to(environment_texts);
+    const std::vector<char *> argv = pointers_to(argument_texts);
+    const std::vector<char *> envp = pointers_to(environment_texts);
 
     const int input_fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
     const int output_fd = open_for_append(output_path);
@@ -110,7 +110,9 @@ ChildProcess::ChildProcess(const std::vector<std::string>& arguments,
     }
 }
 
-ChildProcess::~ChildProcess() { stop(); }
+ChildProcess::~ChildProcess() {
+    stop();
+}
 
 bool ChildProcess::reap(bool block) {
     if (pid_ <= 0) {
@@ -131,7 +133,9 @@ bool ChildProcess::reap(bool block) {
     return result < 0;
 }
 
-bool ChildProcess::has_exited() { return reap(false); }
+bool ChildProcess::has_exited() {
+    return reap(false);
+}
 
 std::optional<int> ChildProcess::wait_for_exit(std::chrono::milliseconds limit) {
     if (!wait_until([this] { return has_exited(); }, limit)) {
@@ -154,12 +158,12 @@ void ChildProcess::stop() {
     pid_ = -1;
 }
 
-std::optional<int> run_program(const std::vector<std::string>& arguments,
-                               const std::map<std::string, std::string>& environment,
-                               const std::filesystem::path& output_path, const std::filesystem::path& error_path,
+std::optional<int> run_program(const std::vector<std::string> &arguments,
+                               const std::map<std::string, std::string> &environment,
+                               const std::filesystem::path &output_path, const std::filesystem::path &error_path,
                                std::chrono::milliseconds limit) {
     ChildProcess program(arguments, environment, output_path, error_path);
     return program.wait_for_exit(limit);
 }
 
-}  // namespace miniaudio_test
+} // namespace miniaudio_test

@@ -16,14 +16,14 @@ namespace miniaudio_test {
 // it ends, so a crashed test leaves no daemon behind; the destructor stops it by its pid.
 class ChildProcess {
 public:
-    ChildProcess(const std::vector<std::string>& arguments, const std::map<std::string, std::string>& environment,
-                 const std::filesystem::path& output_path, const std::filesystem::path& error_path);
+    ChildProcess(const std::vector<std::string> &arguments, const std::map<std::string, std::string> &environment,
+                 const std::filesystem::path &output_path, const std::filesystem::path &error_path);
     ~ChildProcess();
 
-    ChildProcess(const ChildProcess&) = delete;
-    ChildProcess& operator=(const ChildProcess&) = delete;
-    ChildProcess(ChildProcess&&) = delete;
-    ChildProcess& operator=(ChildProcess&&) = delete;
+    ChildProcess(const ChildProcess &) = delete;
+    ChildProcess &operator=(const ChildProcess &) = delete;
+    ChildProcess(ChildProcess &&) = delete;
+    ChildProcess &operator=(ChildProcess &&) = delete;
 
     pid_t pid() const { return pid_; }
     bool has_exited();
@@ -40,9 +40,9 @@ private:
 };
 
 // Runs a program to its end (bounded) and answers its exit code, none when it was killed.
-std::optional<int> run_program(const std::vector<std::string>& arguments,
-                               const std::map<std::string, std::string>& environment,
-                               const std::filesystem::path& output_path, const std::filesystem::path& error_path,
+std::optional<int> run_program(const std::vector<std::string> &arguments,
+                               const std::map<std::string, std::string> &environment,
+                               const std::filesystem::path &output_path, const std::filesystem::path &error_path,
                                std::chrono::milliseconds limit);
 
-}  // namespace miniaudio_test
+} // namespace miniaudio_test

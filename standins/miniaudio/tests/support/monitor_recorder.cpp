@@ -5,12 +5,12 @@
 
 namespace miniaudio_test {
 
-MonitorRecorder::MonitorRecorder(const NullSink& sink) {
+MonitorRecorder::MonitorRecorder(const NullSink &sink) {
     if (ma_context_init(nullptr, 0, nullptr, &context_) != MA_SUCCESS) {
         return;
     }
     context_ready_ = true;
-    ma_device_info* capture = nullptr;
+    ma_device_info *capture = nullptr;
     ma_uint32 capture_count = 0;
     if (ma_context_get_devices(&context_, nullptr, nullptr, &capture, &capture_count) != MA_SUCCESS) {
         return;
@@ -67,11 +67,11 @@ std::size_t MonitorRecorder::recorded_count() const {
     return samples_.size();
 }
 
-void MonitorRecorder::on_data(ma_device* recorder, void* /*output*/, const void* input, ma_uint32 frame_count) {
-    auto* self = static_cast<MonitorRecorder*>(recorder->pUserData);
-    const auto* block = static_cast<const std::int16_t*>(input);
+void MonitorRecorder::on_data(ma_device *recorder, void * /*output*/, const void *input, ma_uint32 frame_count) {
+    auto *self = static_cast<MonitorRecorder *>(recorder->pUserData);
+    const auto *block = static_cast<const std::int16_t *>(input);
     const std::scoped_lock lock(self->mutex_);
     self->samples_.insert(self->samples_.end(), block, block + frame_count);
 }
 
-}  // namespace miniaudio_test
+} // namespace miniaudio_test

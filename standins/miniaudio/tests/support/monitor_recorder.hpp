@@ -14,13 +14,13 @@ namespace miniaudio_test {
 // (48 kHz mono s16), so a test hears what a client played.
 class MonitorRecorder {
 public:
-    explicit MonitorRecorder(const NullSink& sink);
+    explicit MonitorRecorder(const NullSink &sink);
     ~MonitorRecorder();
 
-    MonitorRecorder(const MonitorRecorder&) = delete;
-    MonitorRecorder& operator=(const MonitorRecorder&) = delete;
-    MonitorRecorder(MonitorRecorder&&) = delete;
-    MonitorRecorder& operator=(MonitorRecorder&&) = delete;
+    MonitorRecorder(const MonitorRecorder &) = delete;
+    MonitorRecorder &operator=(const MonitorRecorder &) = delete;
+    MonitorRecorder(MonitorRecorder &&) = delete;
+    MonitorRecorder &operator=(MonitorRecorder &&) = delete;
 
     // False when the monitor is not listed or cannot be opened.
     bool start();
@@ -32,7 +32,7 @@ public:
     std::size_t recorded_count() const;
 
 private:
-    static void on_data(ma_device* recorder, void* output, const void* input, ma_uint32 frame_count);
+    static void on_data(ma_device *recorder, void *output, const void *input, ma_uint32 frame_count);
 
     ma_context context_{};
     bool context_ready_ = false;
@@ -44,4 +44,4 @@ private:
     std::vector<std::int16_t> samples_;
 };
 
-}  // namespace miniaudio_test
+} // namespace miniaudio_test

@@ -16,18 +16,18 @@ namespace {
 
 constexpr std::chrono::seconds pactl_limit{10};
 
-std::string text_of(const std::filesystem::path& path) {
+std::string text_of(const std::filesystem::path &path) {
     const std::ifstream file(path);
     std::ostringstream text;
     text << file.rdbuf();
     return text.str();
 }
 
-std::size_t count_lines(const std::string& text) {
+std::size_t count_lines(const std::string &text) {
     return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
 }
 
-}  // namespace
+} // namespace
 
 PulseAudioServer::TemporaryFolder::TemporaryFolder() {
     std::string pattern = (std::filesystem::temp_directory_path() / "miniaudio-pulse-XXXXXX").string();
@@ -51,7 +51,7 @@ PulseAudioServer::PulseAudioServer(std::vector<NullSink> sinks) : sinks_(std::mo
     wait_until_answering();
     make_first_sink_default();
     start_recorders();
-    if (const char* previous = std::getenv("PULSE_SERVER")) {
+    if (const char *previous = std::getenv("PULSE_SERVER")) {
         previous_pulse_server_ = previous;
     }
     ::setenv("PULSE_SERVER", address_.c_str(), 1);
@@ -78,7 +78,7 @@ void PulseAudioServer::start_daemon() {
         "-n",
         "--load=module-native-protocol-unix socket=" + folder + "/native auth-anonymous=1",
     };
-    for (const NullSink& sink : sinks_) {
+    for (const NullSink &sink : sinks_) {
         arguments.push_back("--load=module-null-sink sink_name=" + sink.name +
                             " sink_properties=device.description=" + sink.description + " rate=48000 channels=1");
     }
@@ -112,7 +112,7 @@ void PulseAudioServer::make_first_sink_default() {
 
 void PulseAudioServer::start_recorders() {
     const std::map<std::string, std::string> environment{{"PULSE_SERVER", address_}};
-    for (const NullSink& sink : sinks_) {
+    for (const NullSink &sink : sinks_) {
         recorders_.push_back(std::make_unique<ChildProcess>(
             std::vector<std::string>{"parec", "-d", sink.monitor_source(), "--raw", "--rate=48000", "--channels=1",
                                      "--format=s16le", "--latency-msec=10"},
@@ -127,7 +127,7 @@ void PulseAudioServer::start_recorders() {
     }
 }
 
-std::optional<std::string> PulseAudioServer::pactl(const std::vector<std::string>& arguments) const {
+std::optional<std::string> PulseAudioServer::pactl(const std::vector<std::string> &arguments) const {
     std::vector<std::string> command{"pactl"};
     command.insert(command.end(), arguments.begin(), arguments.end());
     const std::filesystem::path output = folder_.path() / "pactl.out";
@@ -144,8 +144,8 @@ std::string PulseAudioServer::log_text() const {
     return text_of(folder_.path() / "pulseaudio.log") + text_of(folder_.path() / "parec.log");
 }
 
-void PulseAudioServer::fail(const std::string& reason) const {
+void PulseAudioServer::fail(const std::string &reason) const {
     throw std::runtime_error(reason + "; its log:\n" + log_text() + text_of(folder_.path() / "pactl.log"));
 }
 
-}  // namespace miniaudio_test
+} // namespace miniaudio_test

@@ -39,14 +39,14 @@ public:
     explicit PulseAudioServer(std::vector<NullSink> sinks = {ci_sink});
     ~PulseAudioServer();
 
-    PulseAudioServer(const PulseAudioServer&) = delete;
-    PulseAudioServer& operator=(const PulseAudioServer&) = delete;
-    PulseAudioServer(PulseAudioServer&&) = delete;
-    PulseAudioServer& operator=(PulseAudioServer&&) = delete;
+    PulseAudioServer(const PulseAudioServer &) = delete;
+    PulseAudioServer &operator=(const PulseAudioServer &) = delete;
+    PulseAudioServer(PulseAudioServer &&) = delete;
+    PulseAudioServer &operator=(PulseAudioServer &&) = delete;
 
     // "unix:<runtime folder>/native", the value of PULSE_SERVER for its clients.
-    const std::string& address() const { return address_; }
-    const std::vector<NullSink>& sinks() const { return sinks_; }
+    const std::string &address() const { return address_; }
+    const std::vector<NullSink> &sinks() const { return sinks_; }
     std::string log_text() const;
 
 private:
@@ -54,11 +54,11 @@ private:
     public:
         TemporaryFolder();
         ~TemporaryFolder();
-        TemporaryFolder(const TemporaryFolder&) = delete;
-        TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-        TemporaryFolder(TemporaryFolder&&) = delete;
-        TemporaryFolder& operator=(TemporaryFolder&&) = delete;
-        const std::filesystem::path& path() const { return path_; }
+        TemporaryFolder(const TemporaryFolder &) = delete;
+        TemporaryFolder &operator=(const TemporaryFolder &) = delete;
+        TemporaryFolder(TemporaryFolder &&) = delete;
+        TemporaryFolder &operator=(TemporaryFolder &&) = delete;
+        const std::filesystem::path &path() const { return path_; }
 
     private:
         std::filesystem::path path_;
@@ -68,8 +68,8 @@ private:
     void wait_until_answering();
     void make_first_sink_default();
     void start_recorders();
-    std::optional<std::string> pactl(const std::vector<std::string>& arguments) const;
-    [[noreturn]] void fail(const std::string& reason) const;
+    std::optional<std::string> pactl(const std::vector<std::string> &arguments) const;
+    [[noreturn]] void fail(const std::string &reason) const;
 
     std::vector<NullSink> sinks_;
     TemporaryFolder folder_;
@@ -79,4 +79,4 @@ private:
     std::optional<std::string> previous_pulse_server_;
 };
 
-}  // namespace miniaudio_test
+} // namespace miniaudio_test

@@ -1,8 +1,8 @@
 #include "tone_analysis.hpp"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstddef>
+#include <cstdlib>
 #include <vector>
 
 namespace miniaudio_test {
@@ -23,7 +23,7 @@ std::vector<double> rising_zero_crossings(std::span<const int16_t> samples) {
     return crossings;
 }
 
-}  // namespace
+} // namespace
 
 std::optional<double> zero_crossing_frequency(std::span<const int16_t> samples, double sample_rate) {
     const std::vector<double> crossings = rising_zero_crossings(samples);
@@ -56,4 +56,4 @@ int peak_of(std::span<const int16_t> samples) {
     return peak;
 }
 
-}  // namespace miniaudio_test
+} // namespace miniaudio_test

@@ -19,4 +19,4 @@ std::optional<double> median_crossing_frequency(std::span<const int16_t> samples
 // The largest absolute sample.
 int peak_of(std::span<const int16_t> samples);
 
-}  // namespace miniaudio_test
+} // namespace miniaudio_test

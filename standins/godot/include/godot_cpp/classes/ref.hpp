@@ -21,9 +21,7 @@ public:
 	}
 	// A checked cast: an object of another class gives a null reference.
 	Ref(Object *p_object) { assign(Object::cast_to<T>(p_object)); }
-	Ref(T *p_object)
-		requires(!std::is_same_v<T, Object>)
-	{
+	Ref(T *p_object) requires(!std::is_same_v<T, Object>) {
 		assign(p_object);
 	}
 	Ref(const Variant &p_variant) { assign(Object::cast_to<T>(static_cast<Object *>(p_variant))); }

@@ -7,34 +7,44 @@ namespace godot {
 class ClassDB;
 }
 
-#define GODOT_STANDIN_CLASS_COMMON(m_class, m_inherits)                                 \
-private:                                                                                \
-	friend class ::godot::ClassDB;                                                      \
-                                                                                        \
-public:                                                                                 \
-	using self_type = m_class;                                                          \
-	using parent_type = m_inherits;                                                     \
-	static const char *get_class_static() { return #m_class; }                          \
-	static const char *get_parent_class_static() { return m_inherits::get_class_static(); } \
-	const char *_standin_class_name() const override { return #m_class; }               \
-                                                                                        \
-protected:                                                                              \
-	static void (*_get_bind_methods())() { return &m_class::_bind_methods; }            \
-                                                                                        \
+#define GODOT_STANDIN_CLASS_COMMON(m_class, m_inherits) \
+private:                                                \
+	friend class ::godot::ClassDB;                      \
+                                                        \
+public:                                                 \
+	using self_type = m_class;                          \
+	using parent_type = m_inherits;                     \
+	static const char *get_class_static() {             \
+		return #m_class;                                \
+	}                                                   \
+	static const char *get_parent_class_static() {      \
+		return m_inherits::get_class_static();          \
+	}                                                   \
+	const char *_standin_class_name() const override {  \
+		return #m_class;                                \
+	}                                                   \
+                                                        \
+protected:                                              \
+	static void (*_get_bind_methods())() {              \
+		return &m_class::_bind_methods;                 \
+	}                                                   \
+                                                        \
 private:
 
 // For classes of an extension.
-#define GDCLASS(m_class, m_inherits)                                                          \
-	GODOT_STANDIN_CLASS_COMMON(m_class, m_inherits)                                           \
-public:                                                                                       \
-	template <typename T, typename B>                                                         \
-	static void register_virtuals() {                                                         \
-		m_inherits::template register_virtuals<T, B>();                                       \
-	}                                                                                         \
-                                                                                              \
-protected:                                                                                    \
-	static void _standin_register_virtuals() { m_inherits::template register_virtuals<m_class, m_inherits>(); } \
-                                                                                              \
+#define GDCLASS(m_class, m_inherits)                                   \
+	GODOT_STANDIN_CLASS_COMMON(m_class, m_inherits)                    \
+public:                                                                \
+	template <typename T, typename B>                                  \
+	static void register_virtuals() {                                  \
+		m_inherits::template register_virtuals<T, B>();                \
+	}                                                                  \
+                                                                       \
+protected:                                                             \
+	static void _standin_register_virtuals() {                         \
+		m_inherits::template register_virtuals<m_class, m_inherits>(); \
+	}                                                                  \
+                                                                       \
 private:
 
 // For the stand-in's own engine classes (Object, RefCounted, Node, ...). Unlike GDCLASS it keeps

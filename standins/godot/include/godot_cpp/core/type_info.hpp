@@ -14,10 +14,10 @@ namespace godot::standin {
 template <typename T>
 struct VariantTypeOf;
 
-#define GODOT_STANDIN_VARIANT_TYPE(m_type, m_enum)                  \
-	template <>                                                     \
-	struct VariantTypeOf<m_type> {                                  \
-		static constexpr Variant::Type value = Variant::m_enum;     \
+#define GODOT_STANDIN_VARIANT_TYPE(m_type, m_enum)              \
+	template <>                                                 \
+	struct VariantTypeOf<m_type> {                              \
+		static constexpr Variant::Type value = Variant::m_enum; \
 	};
 
 GODOT_STANDIN_VARIANT_TYPE(String, STRING)
@@ -48,18 +48,17 @@ struct VariantCaster<Variant> {
 };
 
 template <typename T>
-	requires(std::is_arithmetic_v<T> || std::is_enum_v<T>)
-struct VariantCaster<T> {
+requires(std::is_arithmetic_v<T> || std::is_enum_v<T>) struct VariantCaster<T> {
 	static constexpr Variant::Type type = std::is_same_v<T, bool> ? Variant::BOOL
-			: std::is_floating_point_v<T>                        ? Variant::FLOAT
-																 : Variant::INT;
+			: std::is_floating_point_v<T>                         ? Variant::FLOAT
+																  : Variant::INT;
 	static bool check(const Variant &p_value) { return Variant::can_convert_strict(p_value.get_type(), type); }
 	static T convert(const Variant &p_value) { return static_cast<T>(p_value); }
 };
 
 // Object pointers: nil, a freed object (both give nullptr) or an object of the class.
 template <typename T>
-	requires std::is_base_of_v<Object, std::remove_cv_t<T>>
+requires std::is_base_of_v<Object, std::remove_cv_t<T>>
 struct VariantCaster<T *> {
 	static constexpr Variant::Type type = Variant::OBJECT;
 	static bool check(const Variant &p_value) {

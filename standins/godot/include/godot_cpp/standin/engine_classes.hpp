@@ -21,6 +21,6 @@ void ensure_engine_classes_registered();
 
 #define GODOT_STANDIN_ENGINE_CLASSES_CONCAT2(m_a, m_b) m_a##m_b
 #define GODOT_STANDIN_ENGINE_CLASSES_CONCAT(m_a, m_b) GODOT_STANDIN_ENGINE_CLASSES_CONCAT2(m_a, m_b)
-#define GODOT_STANDIN_ENGINE_CLASSES(m_registrar)                                                      \
+#define GODOT_STANDIN_ENGINE_CLASSES(m_registrar)                                                             \
 	[[maybe_unused]] static const bool GODOT_STANDIN_ENGINE_CLASSES_CONCAT(engine_classes_added_, __LINE__) = \
 			::godot::standin::add_engine_class_registrar(m_registrar)

@@ -82,6 +82,6 @@ private:
 #define GODOT_STANDIN_ENGINE_INITIALIZER_CONCAT2(m_a, m_b) m_a##m_b
 #define GODOT_STANDIN_ENGINE_INITIALIZER_CONCAT(m_a, m_b) GODOT_STANDIN_ENGINE_INITIALIZER_CONCAT2(m_a, m_b)
 // At namespace scope in a source file of the stand-in: GODOT_STANDIN_ENGINE_INITIALIZER(my_layer_start);
-#define GODOT_STANDIN_ENGINE_INITIALIZER(m_initializer)                                                        \
+#define GODOT_STANDIN_ENGINE_INITIALIZER(m_initializer)                                                               \
 	[[maybe_unused]] static const bool GODOT_STANDIN_ENGINE_INITIALIZER_CONCAT(engine_initializer_added_, __LINE__) = \
 			::godot::standin::register_engine_class_initializer(m_initializer)

@@ -9,7 +9,8 @@
 
 namespace godot::standin {
 
-enum class EngineMessageKind { Error, Warning };
+enum class EngineMessageKind { Error,
+	Warning };
 
 struct EngineMessage {
 	EngineMessageKind kind = EngineMessageKind::Error;

@@ -20,7 +20,7 @@ enum VirtualCallback : uint32_t {
 
 // Inside an engine class's register_virtuals<T, B>(): records the bit when T declares its own
 // m_method (the member pointer's class then differs from B's).
-#define GODOT_STANDIN_CHECK_VIRTUAL(m_method, m_bit)                                              \
-	if constexpr (!std::is_same_v<decltype(&T::m_method), decltype(&B::m_method)>) {              \
+#define GODOT_STANDIN_CHECK_VIRTUAL(m_method, m_bit)                                             \
+	if constexpr (!std::is_same_v<decltype(&T::m_method), decltype(&B::m_method)>) {             \
 		::godot::ClassDB::bind_virtual_override(T::get_class_static(), ::godot::standin::m_bit); \
 	}

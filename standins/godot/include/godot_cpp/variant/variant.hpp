@@ -101,14 +101,14 @@ public:
 	Variant(bool p_value) :
 			data(p_value) {}
 	template <std::integral T>
-		requires(!std::is_same_v<T, bool>)
-	Variant(T p_value) :
+	requires(!std::is_same_v<T, bool>)
+			Variant(T p_value) :
 			data(static_cast<int64_t>(p_value)) {}
 	template <std::floating_point T>
 	Variant(T p_value) :
 			data(static_cast<double>(p_value)) {}
 	template <typename T>
-		requires std::is_enum_v<T>
+	requires std::is_enum_v<T>
 	Variant(T p_value) :
 			data(static_cast<int64_t>(p_value)) {}
 	Variant(const char *p_text) :
@@ -142,8 +142,7 @@ public:
 
 	explicit operator bool() const { return booleanize(); }
 	template <std::integral T>
-		requires(!std::is_same_v<T, bool>)
-	explicit operator T() const {
+	requires(!std::is_same_v<T, bool>) explicit operator T() const {
 		return static_cast<T>(to_int64());
 	}
 	template <std::floating_point T>
@@ -151,7 +150,7 @@ public:
 		return static_cast<T>(to_double());
 	}
 	template <typename T>
-		requires std::is_enum_v<T>
+	requires std::is_enum_v<T>
 	explicit operator T() const {
 		return static_cast<T>(to_int64());
 	}

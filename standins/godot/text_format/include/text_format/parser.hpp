@@ -12,38 +12,40 @@
 namespace godot::standin::text {
 
 struct ParseError {
-    int line = 0; // 1-based
-    std::string message;
+	int line = 0; // 1-based
+	std::string message;
 
-    std::string describe() const; // "line 3: unterminated string"
-    bool operator==(const ParseError &) const = default;
+	std::string describe() const; // "line 3: unterminated string"
+	bool operator==(const ParseError &) const = default;
 };
 
 // Either the parsed content or the first error; parsing never throws.
 template <typename T>
 class ParseResult {
-  public:
-    ParseResult(T parsed) : outcome_(std::move(parsed)) {}
-    ParseResult(ParseError error) : outcome_(std::move(error)) {}
+public:
+	ParseResult(T parsed) :
+			outcome_(std::move(parsed)) {}
+	ParseResult(ParseError error) :
+			outcome_(std::move(error)) {}
 
-    bool ok() const { return std::holds_alternative<T>(outcome_); }
-    explicit operator bool() const { return ok(); }
+	bool ok() const { return std::holds_alternative<T>(outcome_); }
+	explicit operator bool() const { return ok(); }
 
-    const T &value() const & {
-        assert(ok());
-        return std::get<T>(outcome_);
-    }
-    T &&value() && {
-        assert(ok());
-        return std::get<T>(std::move(outcome_));
-    }
-    const ParseError &error() const {
-        assert(!ok());
-        return std::get<ParseError>(outcome_);
-    }
+	const T &value() const & {
+		assert(ok());
+		return std::get<T>(outcome_);
+	}
+	T &&value() && {
+		assert(ok());
+		return std::get<T>(std::move(outcome_));
+	}
+	const ParseError &error() const {
+		assert(!ok());
+		return std::get<ParseError>(outcome_);
+	}
 
-  private:
-    std::variant<T, ParseError> outcome_;
+private:
+	std::variant<T, ParseError> outcome_;
 };
 
 // A whole file: optional leading entries, then `[tag ...]` sections with `key = value` lines.
