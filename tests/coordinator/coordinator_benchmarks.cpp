@@ -33,7 +33,7 @@
 
 namespace {
 
-using coordinator_test::PeerProcess;
+using test_support::PeerProcess;
 using Clock = PeerProcess::Clock;
 
 constexpr std::int64_t ALICE = 11;

@@ -16,8 +16,9 @@
 
 namespace {
 
-using coordinator_test::PeerProcess;
-using TwoPeersTest = coordinator_test::TwoPeersFixture;
+using test_support::deadline_in;
+using test_support::PeerProcess;
+using TwoPeersTest = test_support::TwoPeersFixture;
 
 constexpr int SCORES = 200;
 // The ICE library's consent checks notice a vanished peer within about half a minute.

@@ -1,3 +1,5 @@
+#include "class_registration.hpp"
+
 #include <gtest/gtest.h>
 
 #include <godot_cpp/classes/node.hpp>
@@ -37,9 +39,7 @@ protected:
 class GDUtilTest : public godot::standin::testing::EngineTest {
 protected:
     void SetUp() override {
-        if (!ClassDB::class_exists(Beacon::get_class_static())) {
-            GDREGISTER_CLASS(Beacon);
-        }
+        test_support::register_classes<Beacon>();
         beacon = engine.add_to_root(memnew(Beacon));
     }
 

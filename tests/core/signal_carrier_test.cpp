@@ -1,3 +1,5 @@
+#include "class_registration.hpp"
+
 #include <gtest/gtest.h>
 
 #include <godot_cpp/core/class_db.hpp>
@@ -39,11 +41,8 @@ protected:
 class SignalCarrierTest : public godot::standin::testing::EngineTest {
 protected:
     void SetUp() override {
-        if (!ClassDB::class_exists(GlobalSignalCarrier::get_class_static())) {
-            GDREGISTER_RUNTIME_CLASS(GlobalSignalCarrier);
-            GDREGISTER_RUNTIME_CLASS(GameLifeCycleManager);
-            GDREGISTER_CLASS(DeathListener);
-        }
+        test_support::register_runtime_classes<GlobalSignalCarrier, GameLifeCycleManager>();
+        test_support::register_classes<DeathListener>();
         carrier = memnew(GlobalSignalCarrier);
         carrier->set_name("SignalCarrier");
         engine.boot({carrier});

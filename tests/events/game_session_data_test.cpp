@@ -2,6 +2,8 @@
 #include "sample_messages.h"
 #include "sync/events/game_player.h"
 
+#include "class_registration.hpp"
+
 #include <godot_cpp/core/class_db.hpp>
 #include <godot_cpp/core/memory.hpp>
 #include <godot_standin_harness/engine_fixture.hpp>
@@ -166,9 +168,7 @@ TEST_F(GameSessionDataTest, ClearKeepsOnlyThePlayAgainFlag) {
 
 // The autoload does no frame work: its ready step switches off every engine callback.
 TEST(GameSessionDataInTree, ReadySwitchesOffFrameWork) {
-    if (!godot::ClassDB::class_exists("GameSessionData")) {
-        GDREGISTER_RUNTIME_CLASS(GameSessionData);
-    }
+    test_support::register_runtime_classes<GameSessionData>();
     godot::standin::testing::EngineFixture engine;
     auto *session = engine.add_to_root(memnew(GameSessionData));
     engine.iterations(2);

@@ -6,6 +6,8 @@
 #include "autoload/network_traversal_manager.h"
 #include "multiplayer/juice/juice_manager.h"
 
+#include "class_registration.hpp"
+
 #include <gmock/gmock.h>
 #include <godot_cpp/core/class_db.hpp>
 #include <godot_standin_harness/engine_fixture.hpp>
@@ -44,9 +46,7 @@ class NetworkTraversalManagerTest : public godot::standin::testing::EngineTest {
 protected:
     void SetUp() override {
         fake_juice::reset();
-        if (!ClassDB::class_exists(NetworkTraversalManager::get_class_static())) {
-            GDREGISTER_RUNTIME_CLASS(NetworkTraversalManager);
-        }
+        test_support::register_runtime_classes<NetworkTraversalManager>();
         node = memnew(NetworkTraversalManager);
         node->set_name("GlobalNetworkTraversalManager");
         engine.boot({node});

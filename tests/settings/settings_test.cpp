@@ -1,5 +1,7 @@
 #include "autoload/settings.h"
 
+#include "class_registration.hpp"
+
 #include <godot_cpp/core/class_db.hpp>
 #include <godot_cpp/core/memory.hpp>
 #include <godot_cpp/standin/user_folder.hpp>
@@ -32,9 +34,7 @@ using SettingsNode = std::unique_ptr<Settings, NodeDeleter>;
 class SettingsTest : public godot::standin::testing::EngineTest {
 protected:
     void SetUp() override {
-        if (!godot::ClassDB::class_exists(Settings::get_class_static())) {
-            GDREGISTER_RUNTIME_CLASS(Settings);
-        }
+        test_support::register_runtime_classes<Settings>();
         static std::atomic<int> serial{0};
         user_dir = fs::temp_directory_path() /
                    ("quillmoor-settings-" + std::to_string(::getpid()) + "-" + std::to_string(serial++));

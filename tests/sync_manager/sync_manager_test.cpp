@@ -15,6 +15,8 @@
 #include "support/test_websocket_server.h"
 #include "support/unlistened_port.h"
 
+#include "class_registration.hpp"
+
 #include <gmock/gmock.h>
 #include <godot_cpp/core/class_db.hpp>
 #include <godot_cpp/core/memory.hpp>
@@ -134,10 +136,8 @@ protected:
     static void SetUpTestSuite() { TestCertificates::trust_test_authority(); }
 
     void SetUp() override {
-        if (!ClassDB::class_exists(SyncManager::get_class_static())) {
-            GDREGISTER_RUNTIME_CLASS(SyncManager);
-            GDREGISTER_CLASS(SignalRecorder);
-        }
+        test_support::register_runtime_classes<SyncManager>();
+        test_support::register_classes<SignalRecorder>();
         manager = memnew(SyncManager);
         manager->set_name("SyncManager");
         recorder = memnew(SignalRecorder);

@@ -3,7 +3,6 @@
 // both sinks' monitors.
 #include "two_peers_fixture.hpp"
 
-#include <bounded_wait.hpp>
 #include <monitor_recorder.hpp>
 #include <pulse_audio_server.hpp>
 #include <tone_analysis.hpp>
@@ -20,12 +19,13 @@ namespace {
 using miniaudio_test::ci_sink;
 using miniaudio_test::MonitorRecorder;
 using miniaudio_test::second_ci_sink;
+using test_support::deadline_in;
 
 constexpr std::size_t HALF_A_SECOND = 24000;
 // The test tone's 0.2 of full scale.
 constexpr int TONE_PEAK = 6553;
 
-class TwoPeersVoiceTest : public coordinator_test::TwoPeersFixture {
+class TwoPeersVoiceTest : public test_support::TwoPeersFixture {
 protected:
     void SetUp() override {
         // Before the peers start: they inherit PULSE_SERVER.

@@ -2,6 +2,8 @@
 
 #include "voice_chat/voice_chat.h"
 
+#include "class_registration.hpp"
+
 #include <godot_cpp/core/class_db.hpp>
 #include <godot_cpp/core/memory.hpp>
 #include <godot_standin_harness/engine_fixture.hpp>
@@ -23,9 +25,7 @@ using miniaudio_test::second_ci_sink;
 class VoiceChatTest : public godot::standin::testing::EngineTest {
 protected:
     void SetUp() override {
-        if (!godot::ClassDB::class_exists(VoiceChat::get_class_static())) {
-            GDREGISTER_RUNTIME_CLASS(VoiceChat);
-        }
+        test_support::register_runtime_classes<VoiceChat>();
         try {
             server.emplace(std::vector{ci_sink, second_ci_sink});
         } catch (const std::exception &error) {

@@ -1,6 +1,5 @@
 #include "voice_chat_fixture.h"
 
-#include <bounded_wait.hpp>
 #include <monitor_recorder.hpp>
 #include <tone_analysis.hpp>
 

@@ -1,5 +1,4 @@
 #include "audio_device_fixture.hpp"
-#include "bounded_wait.hpp"
 #include "tone_analysis.hpp"
 
 #include <gtest/gtest.h>

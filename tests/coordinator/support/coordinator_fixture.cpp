@@ -4,6 +4,8 @@
 #include "sync/events/game_player.h"
 #include "util/gd_util.h"
 
+#include "class_registration.hpp"
+
 #include <godot_cpp/core/class_db.hpp>
 #include <godot_cpp/core/memory.hpp>
 
@@ -159,12 +161,8 @@ void CoordinatorTest::TearDown() {
 }
 
 void CoordinatorTest::register_classes() {
-    if (!ClassDB::class_exists(GameSyncCoordinator::get_class_static())) {
-        GDREGISTER_RUNTIME_CLASS(NetworkTraversalManager);
-        GDREGISTER_RUNTIME_CLASS(GameSyncCoordinator);
-        GDREGISTER_RUNTIME_CLASS(GameSessionData);
-        GDREGISTER_RUNTIME_CLASS(GlobalSignalCarrier);
-    }
+    test_support::register_runtime_classes<NetworkTraversalManager, GameSyncCoordinator, GameSessionData,
+                                           GlobalSignalCarrier>();
 }
 
 GameSyncCoordinator *CoordinatorTest::make_coordinator() {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "deadline.hpp"
+#include "link_timeout.hpp"
 #include "multiplayer/juice/ice_connection_state.h"
 #include "multiplayer/juice/ice_manager.h"
 #include "multiplayer/juice/ice_options.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "deadline.hpp"
+#include "link_timeout.hpp"
 
 #include <juice/juice.h>
 

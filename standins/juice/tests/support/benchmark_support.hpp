@@ -2,7 +2,7 @@
 
 // What the link benchmarks of the raw agents and of the library's transport share. Header-only:
 // juice_test_support itself does not link Google Benchmark, only the benchmarks do.
-#include "deadline.hpp"
+#include "link_timeout.hpp"
 #include "loopback_network.hpp"
 
 #include <benchmark/benchmark.h>

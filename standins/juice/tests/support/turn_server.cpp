@@ -1,6 +1,6 @@
 #include "turn_server.hpp"
 
-#include "deadline.hpp"
+#include "link_timeout.hpp"
 
 #include <arpa/inet.h>
 #include <fcntl.h>

@@ -1,7 +1,5 @@
 #include "pulse_audio_server.hpp"
 
-#include "bounded_wait.hpp"
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>

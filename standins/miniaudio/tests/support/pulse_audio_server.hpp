@@ -1,6 +1,9 @@
 #pragma once
 
+#include "bounded_wait.hpp"
 #include "child_process.hpp"
+
+#include <chrono>
 
 #include <filesystem>
 #include <memory>
@@ -9,6 +12,16 @@
 #include <vector>
 
 namespace miniaudio_test {
+
+using test_support::ChildProcess;
+using test_support::run_program;
+
+// Every wait on the sound server or its devices.
+inline constexpr std::chrono::seconds audio_timeout{20};
+
+template <typename Predicate> bool wait_until(Predicate done, test_support::Clock::duration limit = audio_timeout) {
+    return test_support::wait_until(done, limit);
+}
 
 // A null sink of the test sound server: what is played into it comes back from its monitor.
 struct NullSink {

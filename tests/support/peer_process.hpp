@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-namespace coordinator_test {
+namespace test_support {
 
 // A test peer (coordinator_peer) in a child process: commands go to its standard input, its
 // output lines are collected by a thread of ours, its log lands in a file.
@@ -59,4 +59,4 @@ private:
     std::thread reader;
 };
 
-} // namespace coordinator_test
+} // namespace test_support

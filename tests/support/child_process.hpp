@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace miniaudio_test {
+namespace test_support {
 
 // A program run by a test: found on PATH, with this process's environment plus `environment`,
 // its standard output and error appended to files. It is killed when the thread that started
@@ -45,4 +45,4 @@ std::optional<int> run_program(const std::vector<std::string> &arguments,
                                const std::filesystem::path &output_path, const std::filesystem::path &error_path,
                                std::chrono::milliseconds limit);
 
-} // namespace miniaudio_test
+} // namespace test_support

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bounded_wait.hpp"
 #include "loopback_network.hpp"
 #include "peer_process.hpp"
 
@@ -16,7 +17,7 @@
 #include <string>
 #include <vector>
 
-namespace coordinator_test {
+namespace test_support {
 
 // Two game clients in two processes (the test peer executable), each with the library in the
 // stand-in engine and its own coordinator and traversal manager. link_up() plays the sync
@@ -30,8 +31,6 @@ protected:
     static constexpr std::int64_t BOB = 22;
     static constexpr std::int64_t ICE_REQUEST = 5001;
     static constexpr std::chrono::seconds LINK_LIMIT{30};
-
-    static Clock::time_point deadline_in(std::chrono::seconds span) { return Clock::now() + span; }
 
     // Added to both peers' command lines.
     [[nodiscard]] virtual std::vector<std::string> peer_arguments() const { return {}; }
@@ -69,13 +68,14 @@ protected:
     }
 
     void link_up() {
-        const std::optional<std::string> alice_sdp = alice->wait_for_prefix("SDP ", deadline_in(LINK_LIMIT));
-        const std::optional<std::string> bob_sdp = bob->wait_for_prefix("SDP ", deadline_in(LINK_LIMIT));
+        const std::optional<std::string> alice_sdp =
+            alice->wait_for_prefix("SDP ", test_support::deadline_in(LINK_LIMIT));
+        const std::optional<std::string> bob_sdp = bob->wait_for_prefix("SDP ", test_support::deadline_in(LINK_LIMIT));
         ASSERT_TRUE(alice_sdp && bob_sdp) << "gathering did not finish";
         alice->send("REMOTE " + bob_sdp->substr(4));
         bob->send("REMOTE " + alice_sdp->substr(4));
-        ASSERT_TRUE(alice->wait_for_prefix("CONNECTED", deadline_in(LINK_LIMIT)));
-        ASSERT_TRUE(bob->wait_for_prefix("CONNECTED", deadline_in(LINK_LIMIT)));
+        ASSERT_TRUE(alice->wait_for_prefix("CONNECTED", test_support::deadline_in(LINK_LIMIT)));
+        ASSERT_TRUE(bob->wait_for_prefix("CONNECTED", test_support::deadline_in(LINK_LIMIT)));
     }
 
     std::filesystem::path logs;
@@ -90,4 +90,4 @@ private:
     }
 };
 
-} // namespace coordinator_test
+} // namespace test_support

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace coordinator_test {
+namespace test_support {
 
 namespace bp = boost::process;
 
@@ -102,4 +102,4 @@ std::optional<int> PeerProcess::wait_for_exit(Clock::time_point deadline) {
     return child.exit_code();
 }
 
-} // namespace coordinator_test
+} // namespace test_support

@@ -14,7 +14,7 @@
 
 extern char **environ;
 
-namespace miniaudio_test {
+namespace test_support {
 namespace {
 
 std::vector<std::string> merged_environment(const std::map<std::string, std::string> &overrides) {
@@ -166,4 +166,4 @@ std::optional<int> run_program(const std::vector<std::string> &arguments,
     return program.wait_for_exit(limit);
 }
 
-} // namespace miniaudio_test
+} // namespace test_support
