@@ -21,6 +21,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <ostream>
 #include <vector>
 
 namespace {
@@ -70,6 +71,12 @@ struct EventCase {
     std::function<std::unique_ptr<GameEvent>()> make;
     flatice::GAME_MESSAGE_TYPE tag;
 };
+
+// Test listings name the case, not its bytes.
+void PrintTo(const EventCase &c, std::ostream *out) {
+    *out << c.name;
+}
+
 
 const std::vector<EventCase> &event_cases() {
     using namespace flatice;

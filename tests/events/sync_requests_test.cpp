@@ -17,6 +17,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,12 @@ struct RequestCase {
     flatsync::SYNC_MESSAGE_TYPE tag;
     std::function<void(const flatsync::SyncMessage &)> check_member;
 };
+
+// Test listings name the case, not its bytes.
+void PrintTo(const RequestCase &c, std::ostream *out) {
+    *out << c.name;
+}
+
 
 const std::vector<RequestCase> &request_cases() {
     using namespace flatsync;

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,12 @@ struct CuttingCase {
     std::vector<std::size_t> block_sizes;
     std::size_t frames;
 };
+
+// Test listings name the case, not its bytes.
+void PrintTo(const CuttingCase &c, std::ostream *out) {
+    *out << c.name;
+}
+
 
 class FrameCuttingTest : public CapturePathTest, public ::testing::WithParamInterface<CuttingCase> {};
 
@@ -103,6 +110,11 @@ struct BoostCase {
     std::int16_t stored;
 };
 
+void PrintTo(const BoostCase &c, std::ostream *out) {
+    *out << "boost " << c.boost << " on " << c.captured;
+}
+
+
 class MicBoostTest : public CapturePathTest, public ::testing::WithParamInterface<BoostCase> {};
 
 TEST_P(MicBoostTest, StoresTheBoostedSampleClampedAndTruncated) {
@@ -126,6 +138,11 @@ struct LevelCase {
     std::size_t count;
     double level;
 };
+
+void PrintTo(const LevelCase &c, std::ostream *out) {
+    *out << "boost " << c.boost << ", " << c.count << " samples of " << c.captured;
+}
+
 
 class CaptureLevelTest : public CapturePathTest, public ::testing::WithParamInterface<LevelCase> {};
 
@@ -160,6 +177,12 @@ struct RoutingCase {
     bool looped_back;
     bool sent;
 };
+
+// Test listings name the case, not its bytes.
+void PrintTo(const RoutingCase &c, std::ostream *out) {
+    *out << c.name;
+}
+
 
 class RoutingTest : public CapturePathTest, public ::testing::WithParamInterface<RoutingCase> {};
 

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,11 @@ struct ContributionCase {
     std::int32_t voices;
     std::int16_t contribution;
 };
+
+void PrintTo(const ContributionCase &c, std::ostream *out) {
+    *out << c.sample << " at gain " << c.gain << " over " << c.voices << " voices";
+}
+
 
 class ContributionTest : public ::testing::TestWithParam<ContributionCase> {};
 
@@ -67,6 +73,12 @@ struct SaturationCase {
     std::int16_t mixed;
 };
 
+// Test listings name the case, not its bytes.
+void PrintTo(const SaturationCase &c, std::ostream *out) {
+    *out << c.name;
+}
+
+
 class SaturationTest : public ::testing::TestWithParam<SaturationCase> {};
 
 TEST_P(SaturationTest, SaturatesAfterEachVoice) {
@@ -95,6 +107,12 @@ struct PartialCase {
     std::uint32_t first_block;
     std::uint32_t second_block;
 };
+
+// Test listings name the case, not its bytes.
+void PrintTo(const PartialCase &c, std::ostream *out) {
+    *out << c.name;
+}
+
 
 class PartialFrameTest : public ::testing::TestWithParam<PartialCase> {};
 
@@ -153,6 +171,11 @@ struct DecayCase {
     float before;
     float after;
 };
+
+void PrintTo(const DecayCase &c, std::ostream *out) {
+    *out << "from " << c.before;
+}
+
 
 class LevelDecayTest : public ::testing::TestWithParam<DecayCase> {};
 

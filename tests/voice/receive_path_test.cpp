@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,12 @@ struct RefusedPacket {
     std::function<Packet()> make;
     std::string error;
 };
+
+// Test listings name the case, not its bytes.
+void PrintTo(const RefusedPacket &c, std::ostream *out) {
+    *out << c.name;
+}
+
 
 class RefusedPacketTest : public ReceivePathTest, public ::testing::WithParamInterface<RefusedPacket> {};
 

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdint>
 #include <numbers>
+#include <ostream>
 #include <string_view>
 #include <vector>
 
@@ -46,6 +47,10 @@ std::vector<Bytes> encoded_tone() {
 }
 
 enum class Shape { WithData, WithoutData };
+
+void PrintTo(Shape shape, std::ostream *out) {
+    *out << (shape == Shape::WithData ? "with data" : "without data");
+}
 
 IncomingMessage voice_message(Shape shape, const Bytes &packet) {
     flatbuffers::FlatBufferBuilder builder;

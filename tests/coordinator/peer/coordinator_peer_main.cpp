@@ -7,7 +7,8 @@
 //
 // Out: "SDP <hex>" once its description is ready; "CONNECTED" once the link is up and the game
 // started; "SENT <n>"; "RECEIVED <sender> SCORE <score>" and "RECEIVED <sender> STATE <count>"
-// for the messages its probe received; "DISCONNECTED <player>" for each
+// for the messages its probe received ("STATE INVALID" for a count that is no whole number
+// within a float's exact range); "DISCONNECTED <player>" for each
 // "signal_player_disconnected"; "GOLD <count> <last arrival ns>" whenever the count of gold
 // messages changed; "STATS <count> <median ns> <p99 ns>"; "BYE" at the end.
 // In: "REMOTE <hex>" (the other side's description), "STREAM" (send the probe's state on every

@@ -10,8 +10,25 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <string>
 
 using namespace godot;
+
+namespace {
+
+// The other peer's state counter travels as a float. A value that is no whole number within the
+// range a float holds exactly comes from a corrupted or foreign datagram: converting it to an
+// integer would be undefined, so it is reported as such.
+std::string state_count_text(float carried) {
+    constexpr float EXACT_LIMIT = 16777216.0F; // 2^24
+    if (!std::isfinite(carried) || std::fabs(carried) > EXACT_LIMIT || carried != std::trunc(carried)) {
+        return "INVALID";
+    }
+    return std::to_string(static_cast<std::int64_t>(carried));
+}
+
+} // namespace
 
 std::int64_t LatencyRecorder::now_ns() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -122,8 +139,8 @@ void CoordinatorPeerProbe::process_network_events(double) {
             const std::int32_t score = root->message_as_GAME_SCORE_UPDATED()->score();
             emit_line("RECEIVED " + sender + " SCORE " + std::to_string(score));
         } else if (root->message_type() == flatice::GAME_MESSAGE_TYPE_PLAYER_ACTIONED) {
-            const auto count = static_cast<std::int64_t>(root->message_as_PLAYER_ACTIONED()->position().x());
-            emit_line("RECEIVED " + sender + " STATE " + std::to_string(count));
+            const float count = root->message_as_PLAYER_ACTIONED()->position().x();
+            emit_line("RECEIVED " + sender + " STATE " + state_count_text(count));
         }
     }
 }
