@@ -102,3 +102,23 @@ TEST(EngineErrorNames, NamesComeFromTheEnginesEnumeration) {
 }
 
 } // namespace
+
+// A looked-up node is a T or nothing; a missing one and one of another class are logged once and
+// never dereferenced by the caller.
+TEST_F(GDUtilTest, FindNodeAnswersOnlyANodeOfTheAskedClass) {
+    auto *child = memnew(Beacon);
+    child->set_name("Child");
+    beacon->add_child(child);
+    auto *plain = memnew(Node);
+    plain->set_name("Plain");
+    beacon->add_child(plain);
+
+    EXPECT_EQ(GDUtil::find_node<Beacon>(beacon, "Child"), child);
+    EXPECT_EQ(engine.count_log_messages("", "ERROR"), 0u);
+
+    EXPECT_EQ(GDUtil::find_node<Beacon>(beacon, "Missing"), nullptr);
+    EXPECT_EQ(GDUtil::find_node<Beacon>(beacon, "Plain"), nullptr);
+    EXPECT_EQ(engine.count_log_messages("found no Beacon at Missing", "ERROR"), 1u);
+    EXPECT_EQ(engine.count_log_messages("found no Beacon at Plain", "ERROR"), 1u);
+    EXPECT_EQ(engine.count_engine_errors(""), 0u);
+}

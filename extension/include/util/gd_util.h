@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include <godot_cpp/classes/node.hpp>
 #include <godot_cpp/classes/object.hpp>
 #include <godot_cpp/variant/callable.hpp>
 #include <godot_cpp/variant/string_name.hpp>
@@ -22,6 +23,17 @@ public:
             return false;
         }
         return true;
+    }
+
+    // The node at `path` from `from` when it is a T; otherwise null, logged once here, and the
+    // caller skips the step that needs it.
+    template <typename T> static T *find_node(godot::Node *from, const char *path) {
+        T *found = godot::Object::cast_to<T>(from->get_node_or_null(godot::NodePath(path)));
+        if (found == nullptr) {
+            SPDLOG_ERROR("{} found no {} at {}", GDStringUtil::to_string(from->get_name()),
+                         godot::String(T::get_class_static()).utf8().get_data(), path);
+        }
+        return found;
     }
 
     static bool connect(godot::Object *source, const char *signal, const godot::Callable &target, std::uint32_t flags);
