@@ -164,8 +164,9 @@ String text_of(const Vector3 &p_v) {
 String text_of(const Vector3i &p_v) {
 	return "(" + String::num_int64(p_v.x) + ", " + String::num_int64(p_v.y) + ", " + String::num_int64(p_v.z) + ")";
 }
+// Unlike the vectors, without a forced fraction: "(0, 0, 0, 1)".
 String text_of(const Quaternion &p_q) {
-	return "(" + real_text(p_q.x) + ", " + real_text(p_q.y) + ", " + real_text(p_q.z) + ", " + real_text(p_q.w) + ")";
+	return "(" + String::num(p_q.x) + ", " + String::num(p_q.y) + ", " + String::num(p_q.z) + ", " + String::num(p_q.w) + ")";
 }
 String text_of(const AABB &p_box) {
 	return "[P: " + text_of(p_box.position) + ", S: " + text_of(p_box.size) + "]";
