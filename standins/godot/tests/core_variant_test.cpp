@@ -36,6 +36,20 @@ TEST(CoreVariant, TypesOfHeldValues) {
 		{ PackedByteArray{ 1, 2 }, Variant::PACKED_BYTE_ARRAY },
 		{ PackedStringArray{ "a" }, Variant::PACKED_STRING_ARRAY },
 		{ ERR_BUSY, Variant::INT },
+		{ Vector2i(1, 2), Variant::VECTOR2I },
+		{ Vector3i(1, 2, 3), Variant::VECTOR3I },
+		{ Quaternion(), Variant::QUATERNION },
+		{ AABB(), Variant::AABB },
+		{ Basis(), Variant::BASIS },
+		{ Transform3D(), Variant::TRANSFORM3D },
+		{ Dictionary(), Variant::DICTIONARY },
+		{ PackedInt32Array{ 1 }, Variant::PACKED_INT32_ARRAY },
+		{ PackedInt64Array{ 1 }, Variant::PACKED_INT64_ARRAY },
+		{ PackedFloat32Array{ 1 }, Variant::PACKED_FLOAT32_ARRAY },
+		{ PackedFloat64Array{ 1 }, Variant::PACKED_FLOAT64_ARRAY },
+		{ PackedVector2Array{ Vector2() }, Variant::PACKED_VECTOR2_ARRAY },
+		{ PackedVector3Array{ Vector3() }, Variant::PACKED_VECTOR3_ARRAY },
+		{ PackedColorArray{ Color() }, Variant::PACKED_COLOR_ARRAY },
 	};
 	for (const Row &row : rows) {
 		EXPECT_EQ(row.value.get_type(), row.type) << Variant::get_type_name(row.type).utf8().get_data();
@@ -138,6 +152,73 @@ TEST(CoreVariant, ArrayCopiesShareStorage) {
 	Array copy = first.duplicate();
 	copy.clear();
 	EXPECT_EQ(first.size(), 3);
+}
+
+// A value of each type converts back to itself; another type gives the default value, and a
+// condition on it is false for the default (identity for Basis, Transform3D and Quaternion).
+TEST(CoreVariant, NewValueTypesConvertAndTestLikeTheEngine) {
+	const Transform3D placed(Basis(Vector3(0, 1, 0), 0.5f), Vector3(1, 2, 3));
+	EXPECT_EQ(static_cast<Transform3D>(Variant(placed)), placed);
+	EXPECT_EQ(static_cast<Transform3D>(Variant(7)), Transform3D());
+	EXPECT_FALSE(Variant(Transform3D()).booleanize());
+	EXPECT_TRUE(Variant(placed).booleanize());
+	EXPECT_FALSE(Variant(Basis()).booleanize());
+	EXPECT_FALSE(Variant(Quaternion()).booleanize());
+	EXPECT_FALSE(Variant(PackedVector3Array()).booleanize());
+	EXPECT_TRUE(Variant(Vector3i(0, 0, 1)).booleanize());
+	EXPECT_EQ(Variant(Basis()).stringify(), "[X: (1.0, 0.0, 0.0), Y: (0.0, 1.0, 0.0), Z: (0.0, 0.0, 1.0)]");
+	EXPECT_EQ(Variant(Quaternion()).stringify(), "(0, 0, 0, 1)");
+	EXPECT_EQ(Variant(PackedInt32Array{ 1, 2 }).stringify(), "[1, 2]");
+}
+
+TEST(CoreVariant, PackedArraysAndArraysConvertItemByItem) {
+	const Array items{ Vector3(1, 2, 3), Vector3(4, 5, 6) };
+	EXPECT_EQ(static_cast<PackedVector3Array>(Variant(items)), (PackedVector3Array{ Vector3(1, 2, 3), Vector3(4, 5, 6) }));
+	EXPECT_EQ(static_cast<Array>(Variant(PackedInt32Array{ 7, 8 })), (Array{ 7, 8 }));
+	EXPECT_EQ(static_cast<PackedFloat32Array>(Variant(Array{ 1, 0.5 })), (PackedFloat32Array{ 1, 0.5f }));
+}
+
+TEST(CoreDictionary, KeepsInsertionOrderAndSharesItsEntries) {
+	Dictionary first;
+	first["b"] = 1;
+	first[2] = "two";
+	first["a"] = Vector3(1, 2, 3);
+	first["b"] = 10; // already there: keeps its place
+	EXPECT_EQ(first.keys(), (Array{ "b", 2, "a" }));
+	EXPECT_EQ(first.values(), (Array{ 10, "two", Vector3(1, 2, 3) }));
+	EXPECT_EQ(first.size(), 3);
+
+	Dictionary shared = first;
+	EXPECT_TRUE(shared.erase(2));
+	EXPECT_FALSE(shared.erase(2));
+	EXPECT_EQ(first.keys(), (Array{ "b", "a" }));
+	first["c"] = 3;
+	EXPECT_EQ(first.keys(), (Array{ "b", "a", "c" })) << "positions after an erase stay right";
+	EXPECT_EQ(first.get("c"), Variant(3));
+
+	Dictionary copy = first.duplicate();
+	copy.clear();
+	EXPECT_EQ(first.size(), 3);
+}
+
+TEST(CoreDictionary, KeysMatchAsTheEngineMatchesThem) {
+	Dictionary dictionary;
+	dictionary["name"] = 1;
+	dictionary[1] = "int";
+	EXPECT_TRUE(dictionary.has(StringName("name"))) << "String and StringName are one key";
+	EXPECT_FALSE(dictionary.has(1.0)) << "1 and 1.0 are not";
+	EXPECT_FALSE(dictionary.has("1"));
+	EXPECT_EQ(dictionary.get("missing", 5), Variant(5));
+	const Dictionary &read_only = dictionary;
+	EXPECT_EQ(read_only["missing"], Variant());
+	EXPECT_EQ(dictionary.size(), 2) << "a const look-up adds nothing";
+
+	Dictionary same_entries;
+	same_entries[1] = "int";
+	same_entries["name"] = 1;
+	EXPECT_EQ(Variant(dictionary), Variant(same_entries)) << "order does not matter for equality";
+	same_entries[1] = "other";
+	EXPECT_FALSE(Variant(dictionary) == Variant(same_entries));
 }
 
 TEST(CoreVector3, MathUsedByTheGame) {

@@ -66,6 +66,9 @@ TEST_F(ConfigFileTest, ValuesRoundTripWithTheirTypes) {
 	Array nested;
 	nested.push_back(1);
 	nested.push_back("two");
+	Dictionary table;
+	table["b"] = Vector2(1, 2);
+	table[3] = nested;
 	const std::vector<std::pair<const char *, Variant>> values{
 		{ "flag", false },
 		{ "negative", int64_t(-9'000'000'000) },
@@ -78,6 +81,14 @@ TEST_F(ConfigFileTest, ValuesRoundTripWithTheirTypes) {
 		{ "colour", Color(1, 0.5f, 0, 1) },
 		{ "devices", PackedStringArray({ "a", "b" }) },
 		{ "list", nested },
+		{ "cell", Vector3i(-1, 2, 3) },
+		{ "place", Transform3D(Basis(Vector3(0, 1, 0), 0.5f), Vector3(1, 2.5f, -3)) },
+		{ "turn", Quaternion(Vector3(1, 0, 0), 0.25f) },
+		{ "box", AABB(Vector3(-1, 0, 1), Vector3(2, 0.1f, 3)) },
+		{ "ids", PackedInt32Array({ 3, -7 }) },
+		{ "weights", PackedFloat32Array({ 0.1f, 2 }) },
+		{ "route", PackedVector3Array({ Vector3(0, 1, 2), Vector3(0.5f, 0, 0) }) },
+		{ "table", table },
 	};
 	for (const auto &[key, value] : values) {
 		config->set_value("values", key, value);
@@ -182,7 +193,9 @@ INSTANTIATE_TEST_SUITE_P(Values, ConfigFileRefusedValue,
 				RefusedValueCase{ "UnknownConstructor", "Transform2D(1, 0, 0, 1, 0, 0)" },
 				RefusedValueCase{ "NonStringInPackedStrings", "PackedStringArray(\"a\", 1)" },
 				RefusedValueCase{ "RefusedArrayItem", "[1, [\"two\", Vector2(1)]]" },
-				RefusedValueCase{ "Dictionary", "{}" }),
+				RefusedValueCase{ "RefusedDictionaryValue", "{\n\"a\": ExtResource(\"1_thing\")\n}" },
+				RefusedValueCase{ "IntegerVectorWithReals", "Vector3i(1, 2.5, 3)" },
+				RefusedValueCase{ "PackedVectorsCutShort", "PackedVector2Array(1, 2, 3)" }),
 		[](const ::testing::TestParamInfo<RefusedValueCase> &p_info) { return std::string(p_info.param.name); });
 
 struct UnwritableCase {

@@ -207,32 +207,40 @@ metadata/kept = true
 	}
 }
 
-// Scenes take what settings files refuse (colours without alpha) and refuse what they take
-// (arrays, PackedStringArray); a bad property is skipped with its reason, the others are kept.
+// Scenes take what settings files refuse (colours without alpha) and the containers both take;
+// a bad property is skipped with its reason, the others are kept.
 TEST_F(SceneLoading, PropertyValuesOutsideTheSceneFormatAreSkippedWithTheirReason) {
 	project.write("main.tscn", R"([gd_scene format=3]
 
 [node name="Main" type="Node"]
 metadata/opaque = Color(1, 0.5, 0)
-metadata/list = [1, 2]
-metadata/names = PackedStringArray("a")
+metadata/list = [1, Vector3(1, 2)]
+metadata/names = PackedStringArray("a", 1)
 metadata/missing = ExtResource("missing")
 metadata/reference = ExtResource(1)
 metadata/short = Vector2(1)
 metadata/kept = 7
+metadata/points = PackedVector3Array(1, 2, 3, 4, 5, 6)
+metadata/settings = { "speed": 2.5, &"tags": ["a", 1] }
+metadata/place = Transform3D(1, 0, 0, 0, 1, 0, 0, 0, 1, 4, 5, 6)
 )");
 	const OwnedTree root = instantiate("res://main.tscn");
 	ASSERT_NE(root, nullptr);
 	EXPECT_EQ(root->get_meta("opaque"), Variant(Color(1, 0.5f, 0, 1)));
 	EXPECT_EQ(root->get_meta("kept"), Variant(7));
+	EXPECT_EQ(root->get_meta("points"), Variant(PackedVector3Array{ Vector3(1, 2, 3), Vector3(4, 5, 6) }));
+	const Dictionary settings = static_cast<Dictionary>(root->get_meta("settings"));
+	EXPECT_EQ(settings.get("speed"), Variant(2.5));
+	EXPECT_EQ(settings.get("tags"), Variant(Array{ "a", 1 }));
+	EXPECT_EQ(root->get_meta("place"), Variant(Transform3D(Basis(), Vector3(4, 5, 6))));
 
 	const struct {
 		const char *key;
 		int line;
 		const char *reason;
 	} refused[] = {
-		{ "list", 5, "unsupported value [1, 2]" },
-		{ "names", 6, "unsupported value PackedStringArray(\"a\")" },
+		{ "list", 5, "unsupported value [1, Vector3(1, 2)]" },
+		{ "names", 6, "unsupported value PackedStringArray(\"a\", 1)" },
 		{ "missing", 7, "unknown external resource id \"missing\"" },
 		{ "reference", 8, "expected ExtResource(\"id\"), got ExtResource(1)" },
 		{ "short", 9, "unsupported value Vector2(1)" },

@@ -6,7 +6,10 @@
 #include <godot_cpp/variant/variant.hpp>
 
 #include <cmath>
+#include <iterator>
 #include <limits>
+#include <type_traits>
+#include <variant>
 
 namespace godot {
 
@@ -85,24 +88,24 @@ Object *VariantObjectSlot::get_live_object() const {
 
 namespace {
 
-constexpr Variant::Type storage_types[] = {
-	Variant::NIL,
-	Variant::BOOL,
-	Variant::INT,
-	Variant::FLOAT,
-	Variant::STRING,
-	Variant::STRING_NAME,
-	Variant::NODE_PATH,
-	Variant::VECTOR2,
-	Variant::VECTOR3,
-	Variant::RECT2,
-	Variant::COLOR,
-	Variant::OBJECT,
-	Variant::CALLABLE,
-	Variant::ARRAY,
-	Variant::PACKED_BYTE_ARRAY,
-	Variant::PACKED_STRING_ARRAY,
-};
+constexpr Variant::Type storage_types[] = { GODOT_STANDIN_VARIANT_TYPES(GODOT_STANDIN_VARIANT_ENUM_ROW, GODOT_STANDIN_VARIANT_ENUM_ROW) };
+
+// Each type once and in Variant::Type order, so that a row pasted twice or out of place fails here.
+constexpr bool listed_once_in_type_order() {
+	for (size_t i = 1; i < std::size(storage_types); ++i) {
+		if (storage_types[i] <= storage_types[i - 1]) {
+			return false;
+		}
+	}
+	return true;
+}
+static_assert(listed_once_in_type_order(), "GODOT_STANDIN_VARIANT_TYPES must list each type once, in Variant::Type order");
+
+template <typename T>
+concept PackedArray = requires {
+	typename T::value_type;
+}
+&&std::is_base_of_v<standin::PackedArrayBase<typename T::value_type>, T>;
 
 bool is_numeric(Variant::Type p_type) {
 	return p_type == Variant::BOOL || p_type == Variant::INT || p_type == Variant::FLOAT;
@@ -124,17 +127,152 @@ String quoted(const String &p_text) {
 	return "\"" + p_text + "\"";
 }
 
+// What str() prints, type by type. Strings inside containers are quoted.
+String text_of(std::monostate) {
+	return "<null>";
+}
+String text_of(bool p_value) {
+	return p_value ? "true" : "false";
+}
+String text_of(int64_t p_value) {
+	return String::num_int64(p_value);
+}
+String text_of(double p_value) {
+	return real_text(p_value);
+}
+String text_of(const String &p_value) {
+	return p_value;
+}
+String text_of(const StringName &p_value) {
+	return String(p_value);
+}
+String text_of(const NodePath &p_value) {
+	return String(p_value);
+}
+String text_of(const Vector2 &p_v) {
+	return "(" + real_text(p_v.x) + ", " + real_text(p_v.y) + ")";
+}
+String text_of(const Vector2i &p_v) {
+	return "(" + String::num_int64(p_v.x) + ", " + String::num_int64(p_v.y) + ")";
+}
+String text_of(const Rect2 &p_r) {
+	return "[P: " + text_of(p_r.position) + ", S: " + text_of(p_r.size) + "]";
+}
+String text_of(const Vector3 &p_v) {
+	return "(" + real_text(p_v.x) + ", " + real_text(p_v.y) + ", " + real_text(p_v.z) + ")";
+}
+String text_of(const Vector3i &p_v) {
+	return "(" + String::num_int64(p_v.x) + ", " + String::num_int64(p_v.y) + ", " + String::num_int64(p_v.z) + ")";
+}
+// Unlike the vectors, without a forced fraction: "(0, 0, 0, 1)".
+String text_of(const Quaternion &p_q) {
+	return "(" + String::num(p_q.x) + ", " + String::num(p_q.y) + ", " + String::num(p_q.z) + ", " + String::num(p_q.w) + ")";
+}
+String text_of(const AABB &p_box) {
+	return "[P: " + text_of(p_box.position) + ", S: " + text_of(p_box.size) + "]";
+}
+// By axes (columns), as the engine prints it.
+String text_of(const Basis &p_basis) {
+	return "[X: " + text_of(p_basis.get_column(0)) + ", Y: " + text_of(p_basis.get_column(1)) + ", Z: " + text_of(p_basis.get_column(2)) + "]";
+}
+String text_of(const Transform3D &p_transform) {
+	const Basis &basis = p_transform.basis;
+	return "[X: " + text_of(basis.get_column(0)) + ", Y: " + text_of(basis.get_column(1)) + ", Z: " + text_of(basis.get_column(2)) +
+			", O: " + text_of(p_transform.origin) + "]";
+}
+String text_of(const Color &p_c) {
+	return "(" + real_text(p_c.r) + ", " + real_text(p_c.g) + ", " + real_text(p_c.b) + ", " + real_text(p_c.a) + ")";
+}
+String text_of(const standin::VariantObjectSlot &p_slot) {
+	if (p_slot.get_id().is_null()) {
+		return "<null>";
+	}
+	Object *object = p_slot.get_live_object();
+	if (object == nullptr) {
+		return "<Freed Object>";
+	}
+	return "<" + object->get_class() + "#" + String::num_uint64(object->get_instance_id()) + ">";
+}
+String text_of(const Callable &p_callable) {
+	return p_callable.to_string();
+}
+String item_text(const Variant &p_item) {
+	return p_item.get_type() == Variant::STRING ? quoted(p_item.stringify()) : p_item.stringify();
+}
+String text_of(const Array &p_array) {
+	String text = "[";
+	for (int64_t i = 0; i < p_array.size(); ++i) {
+		text += (i > 0 ? ", " : "") + item_text(p_array[i]);
+	}
+	return text + "]";
+}
+String text_of(const Dictionary &p_dictionary) {
+	const Array keys = p_dictionary.keys();
+	String text = "{ ";
+	for (int64_t i = 0; i < keys.size(); ++i) {
+		text += (i > 0 ? ", " : "") + item_text(keys[i]) + ": " + item_text(p_dictionary[keys[i]]);
+	}
+	return text + " }";
+}
+template <PackedArray T>
+String text_of(const T &p_array) {
+	String text = "[";
+	bool first = true;
+	for (const auto &item : p_array) {
+		text += first ? "" : ", ";
+		if constexpr (std::is_same_v<typename T::value_type, String>) {
+			text += quoted(item);
+		} else if constexpr (std::is_integral_v<typename T::value_type>) {
+			text += String::num_int64(item);
+		} else {
+			text += text_of(item);
+		}
+		first = false;
+	}
+	return text + "]";
+}
+
+// What a condition on the value tests: not nil, not zero, not empty, not the default value.
+template <typename T>
+bool truth_of(const T &p_value) {
+	if constexpr (std::is_same_v<T, std::monostate>) {
+		return false;
+	} else if constexpr (std::is_same_v<T, bool>) {
+		return p_value;
+	} else if constexpr (std::is_arithmetic_v<T>) {
+		return p_value != 0;
+	} else if constexpr (std::is_same_v<T, standin::VariantObjectSlot>) {
+		return p_value.get_live_object() != nullptr;
+	} else if constexpr (std::is_same_v<T, Callable>) {
+		return !p_value.is_null();
+	} else if constexpr (requires { p_value.is_empty(); }) {
+		return !p_value.is_empty();
+	} else {
+		return !(p_value == T());
+	}
+}
+
+template <typename T>
+bool values_equal(const T &p_a, const T &p_b) {
+	if constexpr (std::is_same_v<T, standin::VariantObjectSlot>) {
+		return p_a.get_id() == p_b.get_id();
+	} else {
+		return p_a == p_b;
+	}
+}
+
 } // namespace
 
 Variant::Variant(const Object *p_object) :
 		data(standin::VariantObjectSlot(p_object)) {}
 
 Variant::Type Variant::get_type() const {
+	static_assert(std::size(storage_types) == std::variant_size_v<Storage>);
 	return storage_types[data.index()];
 }
 
 String Variant::get_type_name(Type p_type) {
-	static const char *const names[VARIANT_MAX] = {
+	static const char *const names[] = {
 		"Nil",
 		"bool",
 		"int",
@@ -175,6 +313,7 @@ String Variant::get_type_name(Type p_type) {
 		"PackedColorArray",
 		"PackedVector4Array",
 	};
+	static_assert(std::size(names) == VARIANT_MAX, "a name for every Variant::Type");
 	if (p_type < 0 || p_type >= VARIANT_MAX) {
 		return "";
 	}
@@ -236,93 +375,56 @@ double Variant::to_double() const {
 	}
 }
 
-Variant::operator StringName() const {
-	if (const auto *name = std::get_if<StringName>(&data)) {
-		return *name;
-	}
-	return StringName(stringify());
-}
-
-Variant::operator NodePath() const {
-	if (const auto *path = std::get_if<NodePath>(&data)) {
-		return *path;
-	}
-	if (const auto *text = std::get_if<String>(&data)) {
-		return NodePath(*text);
-	}
-	if (const auto *name = std::get_if<StringName>(&data)) {
-		return NodePath(String(*name));
-	}
-	return NodePath();
-}
-
-Variant::operator Vector2() const {
-	const auto *value = std::get_if<Vector2>(&data);
-	return value != nullptr ? *value : Vector2();
-}
-
-Variant::operator Vector3() const {
-	const auto *value = std::get_if<Vector3>(&data);
-	return value != nullptr ? *value : Vector3();
-}
-
-Variant::operator Rect2() const {
-	const auto *value = std::get_if<Rect2>(&data);
-	return value != nullptr ? *value : Rect2();
-}
-
-Variant::operator Color() const {
-	const auto *value = std::get_if<Color>(&data);
-	return value != nullptr ? *value : Color();
-}
-
-Variant::operator Callable() const {
-	const auto *value = std::get_if<Callable>(&data);
-	return value != nullptr ? *value : Callable();
-}
-
-Variant::operator Array() const {
-	if (const auto *value = std::get_if<Array>(&data)) {
+template <typename T>
+T Variant::converted() const {
+	if (const auto *value = std::get_if<T>(&data)) {
 		return *value;
 	}
-	Array result;
-	if (const auto *bytes = std::get_if<PackedByteArray>(&data)) {
-		for (uint8_t byte : *bytes) {
-			result.push_back(byte);
+	if constexpr (std::is_same_v<T, String>) {
+		return stringify();
+	} else if constexpr (std::is_same_v<T, StringName>) {
+		return StringName(stringify());
+	} else if constexpr (std::is_same_v<T, NodePath>) {
+		if (const auto *text = std::get_if<String>(&data)) {
+			return NodePath(*text);
 		}
-	} else if (const auto *strings = std::get_if<PackedStringArray>(&data)) {
-		for (const String &text : *strings) {
-			result.push_back(text);
+		if (const auto *name = std::get_if<StringName>(&data)) {
+			return NodePath(String(*name));
 		}
+		return NodePath();
+	} else if constexpr (std::is_same_v<T, Array>) {
+		// A packed array's items, one Variant each.
+		Array result;
+		std::visit(
+				[&result](const auto &p_value) {
+					if constexpr (PackedArray<std::decay_t<decltype(p_value)>>) {
+						for (const auto &item : p_value) {
+							result.push_back(item);
+						}
+					}
+				},
+				data);
+		return result;
+	} else if constexpr (PackedArray<T>) {
+		// An Array's items, each converted as a Variant would be.
+		T result;
+		if (const auto *array = std::get_if<Array>(&data)) {
+			for (int64_t i = 0; i < array->size(); ++i) {
+				result.push_back(static_cast<typename T::value_type>((*array)[i]));
+			}
+		}
+		return result;
+	} else {
+		return T();
 	}
-	return result;
 }
 
-Variant::operator PackedByteArray() const {
-	if (const auto *value = std::get_if<PackedByteArray>(&data)) {
-		return *value;
+#define GODOT_STANDIN_VARIANT_CONVERSION_DEFINITION(m_type, m_enum) \
+	Variant::operator m_type() const {                              \
+		return converted<m_type>();                                 \
 	}
-	PackedByteArray result;
-	if (const auto *array = std::get_if<Array>(&data)) {
-		for (int64_t i = 0; i < array->size(); ++i) {
-			result.push_back(static_cast<uint8_t>((*array)[i]));
-		}
-	}
-	return result;
-}
-
-Variant::operator PackedStringArray() const {
-	if (const auto *value = std::get_if<PackedStringArray>(&data)) {
-		return *value;
-	}
-	PackedStringArray result;
-	if (const auto *array = std::get_if<Array>(&data)) {
-		for (int64_t i = 0; i < array->size(); ++i) {
-			result.push_back((*array)[i].stringify());
-		}
-	}
-	return result;
-}
+GODOT_STANDIN_VARIANT_TYPES(GODOT_STANDIN_VARIANT_IGNORE_ROW, GODOT_STANDIN_VARIANT_CONVERSION_DEFINITION)
+#undef GODOT_STANDIN_VARIANT_CONVERSION_DEFINITION
 
 Variant::operator Object *() const {
 	const auto *slot = std::get_if<standin::VariantObjectSlot>(&data);
@@ -335,123 +437,11 @@ ObjectID Variant::get_object_id() const {
 }
 
 String Variant::stringify() const {
-	switch (get_type()) {
-		case NIL:
-			return "<null>";
-		case BOOL:
-			return std::get<bool>(data) ? "true" : "false";
-		case INT:
-			return String::num_int64(std::get<int64_t>(data));
-		case FLOAT:
-			return real_text(std::get<double>(data));
-		case STRING:
-			return std::get<String>(data);
-		case STRING_NAME:
-			return String(std::get<StringName>(data));
-		case NODE_PATH:
-			return String(std::get<NodePath>(data));
-		case VECTOR2: {
-			const Vector2 &v = std::get<Vector2>(data);
-			return "(" + real_text(v.x) + ", " + real_text(v.y) + ")";
-		}
-		case VECTOR3: {
-			const Vector3 &v = std::get<Vector3>(data);
-			return "(" + real_text(v.x) + ", " + real_text(v.y) + ", " + real_text(v.z) + ")";
-		}
-		case RECT2: {
-			const Rect2 &r = std::get<Rect2>(data);
-			return "[P: " + Variant(r.position).stringify() + ", S: " + Variant(r.size).stringify() + "]";
-		}
-		case COLOR: {
-			const Color &c = std::get<Color>(data);
-			return "(" + real_text(c.r) + ", " + real_text(c.g) + ", " + real_text(c.b) + ", " + real_text(c.a) + ")";
-		}
-		case OBJECT: {
-			const auto &slot = std::get<standin::VariantObjectSlot>(data);
-			if (slot.get_id().is_null()) {
-				return "<null>";
-			}
-			Object *object = slot.get_live_object();
-			if (object == nullptr) {
-				return "<Freed Object>";
-			}
-			return "<" + object->get_class() + "#" + String::num_uint64(object->get_instance_id()) + ">";
-		}
-		case CALLABLE:
-			return std::get<Callable>(data).to_string();
-		case ARRAY: {
-			const Array &array = std::get<Array>(data);
-			String text = "[";
-			for (int64_t i = 0; i < array.size(); ++i) {
-				if (i > 0) {
-					text += ", ";
-				}
-				text += array[i].get_type() == STRING ? quoted(array[i].stringify()) : array[i].stringify();
-			}
-			return text + "]";
-		}
-		case PACKED_BYTE_ARRAY: {
-			String text = "[";
-			bool first = true;
-			for (uint8_t byte : std::get<PackedByteArray>(data)) {
-				text += first ? "" : ", ";
-				text += String::num_int64(byte);
-				first = false;
-			}
-			return text + "]";
-		}
-		case PACKED_STRING_ARRAY: {
-			String text = "[";
-			bool first = true;
-			for (const String &item : std::get<PackedStringArray>(data)) {
-				text += first ? "" : ", ";
-				text += quoted(item);
-				first = false;
-			}
-			return text + "]";
-		}
-		default:
-			return "";
-	}
+	return std::visit([](const auto &p_value) { return text_of(p_value); }, data);
 }
 
 bool Variant::booleanize() const {
-	switch (get_type()) {
-		case NIL:
-			return false;
-		case BOOL:
-			return std::get<bool>(data);
-		case INT:
-			return std::get<int64_t>(data) != 0;
-		case FLOAT:
-			return std::get<double>(data) != 0.0;
-		case STRING:
-			return !std::get<String>(data).is_empty();
-		case STRING_NAME:
-			return !std::get<StringName>(data).is_empty();
-		case NODE_PATH:
-			return !std::get<NodePath>(data).is_empty();
-		case VECTOR2:
-			return std::get<Vector2>(data) != Vector2();
-		case VECTOR3:
-			return std::get<Vector3>(data) != Vector3();
-		case RECT2:
-			return std::get<Rect2>(data) != Rect2();
-		case COLOR:
-			return std::get<Color>(data) != Color();
-		case OBJECT:
-			return static_cast<Object *>(*this) != nullptr;
-		case CALLABLE:
-			return !std::get<Callable>(data).is_null();
-		case ARRAY:
-			return !std::get<Array>(data).is_empty();
-		case PACKED_BYTE_ARRAY:
-			return !std::get<PackedByteArray>(data).is_empty();
-		case PACKED_STRING_ARRAY:
-			return !std::get<PackedStringArray>(data).is_empty();
-		default:
-			return false;
-	}
+	return std::visit([](const auto &p_value) { return truth_of(p_value); }, data);
 }
 
 bool Variant::operator==(const Variant &p_other) const {
@@ -469,34 +459,12 @@ bool Variant::operator==(const Variant &p_other) const {
 	if (type != other_type) {
 		return false;
 	}
-	switch (type) {
-		case NIL:
-			return true;
-		case OBJECT:
-			return get_object_id() == p_other.get_object_id();
-		case BOOL:
-			return std::get<bool>(data) == std::get<bool>(p_other.data);
-		case NODE_PATH:
-			return std::get<NodePath>(data) == std::get<NodePath>(p_other.data);
-		case VECTOR2:
-			return std::get<Vector2>(data) == std::get<Vector2>(p_other.data);
-		case VECTOR3:
-			return std::get<Vector3>(data) == std::get<Vector3>(p_other.data);
-		case RECT2:
-			return std::get<Rect2>(data) == std::get<Rect2>(p_other.data);
-		case COLOR:
-			return std::get<Color>(data) == std::get<Color>(p_other.data);
-		case CALLABLE:
-			return std::get<Callable>(data) == std::get<Callable>(p_other.data);
-		case ARRAY:
-			return std::get<Array>(data) == std::get<Array>(p_other.data);
-		case PACKED_BYTE_ARRAY:
-			return std::get<PackedByteArray>(data) == std::get<PackedByteArray>(p_other.data);
-		case PACKED_STRING_ARRAY:
-			return std::get<PackedStringArray>(data) == std::get<PackedStringArray>(p_other.data);
-		default:
-			return false;
-	}
+	return std::visit(
+			[&p_other](const auto &p_value) {
+				using Held = std::decay_t<decltype(p_value)>;
+				return values_equal(p_value, std::get<Held>(p_other.data));
+			},
+			data);
 }
 
 uint32_t Variant::hash() const {

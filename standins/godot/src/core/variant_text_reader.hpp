@@ -13,16 +13,17 @@
 namespace godot::standin {
 
 // Values of the engine's text formats as Variants, for every file kind that reads them: null,
-// bool, int, float, String, StringName, NodePath, Vector2, Vector3, Rect2 and Color(r, g, b, a).
-// Each file kind widens that set through its rules; like the engine's own value parser, only the
-// caller knows what an ExtResource("id") names.
+// bool, int, float, String, StringName, NodePath and the math values (Vector2, Vector2i, Rect2,
+// Vector3, Vector3i, Quaternion, AABB, Basis, Transform3D, Color(r, g, b, a)). Each file kind
+// widens that set through its rules; like the engine's own value parser, only the caller knows
+// what an ExtResource("id") names.
 class VariantTextReader {
 public:
 	// The resource an ExtResource value names; null with a reason to refuse it.
 	using ExternalResourceLookup = std::function<Ref<Resource>(const text::Value &p_reference, std::string *r_reason)>;
 
 	struct Rules {
-		// Arrays of the values read and PackedStringArray.
+		// Arrays and dictionaries of the values read, and the packed arrays.
 		bool containers = false;
 		// Color(r, g, b), read as opaque.
 		bool colors_without_alpha = false;
@@ -42,6 +43,7 @@ private:
 	std::optional<Variant> convert(const text::Value &p_value, std::string &r_lookup_reason) const;
 	std::optional<Variant> convert_constructor(const text::ConstructorValue &p_call, std::string &r_lookup_reason) const;
 	std::optional<Variant> convert_array(const text::ArrayValue &p_array, std::string &r_lookup_reason) const;
+	std::optional<Variant> convert_dictionary(const text::DictionaryValue &p_dictionary, std::string &r_lookup_reason) const;
 
 	Rules rules;
 };

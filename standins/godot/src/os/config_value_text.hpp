@@ -9,8 +9,8 @@
 
 namespace godot::standin {
 
-// ConfigFile values to and from the plain text model: bool, int, float, String, StringName,
-// NodePath, Vector2, Vector3, Rect2, Color, PackedStringArray and Arrays of these.
+// ConfigFile values to and from the plain text model: every value with a text form (see
+// VariantTextWriter), containers of them included.
 class ConfigValueText {
 public:
 	static bool can_hold(const Variant &p_value);

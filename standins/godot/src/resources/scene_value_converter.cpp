@@ -8,6 +8,7 @@ namespace godot::standin {
 
 std::optional<Variant> SceneValueConverter::convert(const text::Value &p_value, std::string *r_reason) const {
 	const VariantTextReader reader({
+			.containers = true,
 			.colors_without_alpha = true,
 			.external_resources = [this](const text::Value &p_reference, std::string *r_lookup_reason) {
 				return external_resource(p_reference, r_lookup_reason);

@@ -12,9 +12,9 @@
 
 namespace godot::standin {
 
-// Turns a property value of a scene file into a Variant: bool, int, float, String, StringName,
-// NodePath, Vector2, Vector3, Rect2, Color with or without alpha, null and ExtResource("id").
-// Anything else (arrays included) is refused with a reason.
+// Turns a property value of a scene file into a Variant: what VariantTextReader reads, containers
+// included, Color with or without alpha, and ExtResource("id"). Anything else is refused with a
+// reason.
 class SceneValueConverter {
 public:
 	explicit SceneValueConverter(const std::map<std::string, Ref<Resource>> &p_external_resources) :

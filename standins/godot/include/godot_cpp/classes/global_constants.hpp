@@ -146,4 +146,14 @@ enum MethodFlags {
 	METHOD_FLAGS_DEFAULT = 1,
 };
 
+// Rotation orders of Euler angles; the first letter is the last rotation applied.
+enum EulerOrder {
+	EULER_ORDER_XYZ = 0,
+	EULER_ORDER_XZY = 1,
+	EULER_ORDER_YXZ = 2,
+	EULER_ORDER_YZX = 3,
+	EULER_ORDER_ZXY = 4,
+	EULER_ORDER_ZYX = 5,
+};
+
 } // namespace godot

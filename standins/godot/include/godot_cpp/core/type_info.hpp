@@ -20,19 +20,9 @@ struct VariantTypeOf;
 		static constexpr Variant::Type value = Variant::m_enum; \
 	};
 
-GODOT_STANDIN_VARIANT_TYPE(String, STRING)
-GODOT_STANDIN_VARIANT_TYPE(StringName, STRING_NAME)
-GODOT_STANDIN_VARIANT_TYPE(NodePath, NODE_PATH)
-GODOT_STANDIN_VARIANT_TYPE(Vector2, VECTOR2)
-GODOT_STANDIN_VARIANT_TYPE(Vector3, VECTOR3)
-GODOT_STANDIN_VARIANT_TYPE(Rect2, RECT2)
-GODOT_STANDIN_VARIANT_TYPE(Color, COLOR)
-GODOT_STANDIN_VARIANT_TYPE(Callable, CALLABLE)
-GODOT_STANDIN_VARIANT_TYPE(Array, ARRAY)
-GODOT_STANDIN_VARIANT_TYPE(PackedByteArray, PACKED_BYTE_ARRAY)
-GODOT_STANDIN_VARIANT_TYPE(PackedStringArray, PACKED_STRING_ARRAY)
+GODOT_STANDIN_VARIANT_TYPES(GODOT_STANDIN_VARIANT_IGNORE_ROW, GODOT_STANDIN_VARIANT_TYPE)
 
-// Value types: String, Vector3, ...; later layers add their types with GODOT_STANDIN_VARIANT_TYPE.
+// Value types: String, Vector3, ...: every m_value row of GODOT_STANDIN_VARIANT_TYPES.
 template <typename T>
 struct VariantCaster {
 	static constexpr Variant::Type type = VariantTypeOf<T>::value;

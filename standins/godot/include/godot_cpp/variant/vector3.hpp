@@ -30,23 +30,38 @@ struct Vector3 {
 		return Vector3(x / len, y / len, z / len);
 	}
 	void normalize() { *this = normalized(); }
-	bool is_normalized() const { return Math::is_equal_approx(length_squared(), real_t(1)); }
+	bool is_normalized() const { return Math::is_equal_approx(length_squared(), real_t(1), real_t(UNIT_EPSILON)); }
+	Vector3 inverse() const { return Vector3(1.0f / x, 1.0f / y, 1.0f / z); }
 	real_t distance_to(const Vector3 &p_to) const { return (p_to - *this).length(); }
 	real_t distance_squared_to(const Vector3 &p_to) const { return (p_to - *this).length_squared(); }
+	Vector3 direction_to(const Vector3 &p_to) const { return (p_to - *this).normalized(); }
 	constexpr real_t dot(const Vector3 &p_with) const { return x * p_with.x + y * p_with.y + z * p_with.z; }
 	constexpr Vector3 cross(const Vector3 &p_with) const {
 		return Vector3(y * p_with.z - z * p_with.y, z * p_with.x - x * p_with.z, x * p_with.y - y * p_with.x);
 	}
 	real_t angle_to(const Vector3 &p_to) const { return std::atan2(cross(p_to).length(), dot(p_to)); }
-	// Rotation about a normalized axis (Rodrigues' formula).
+	real_t signed_angle_to(const Vector3 &p_to, const Vector3 &p_axis) const;
+	// Basis(p_axis, p_angle).xform(*this): the axis must be normalized.
 	Vector3 rotated(const Vector3 &p_axis, real_t p_angle) const;
+	void rotate(const Vector3 &p_axis, real_t p_angle) { *this = rotated(p_axis, p_angle); }
 	Vector3 lerp(const Vector3 &p_to, real_t p_weight) const { return *this + (p_to - *this) * p_weight; }
 	// Spherical interpolation of direction and linear interpolation of length, like the engine.
 	Vector3 slerp(const Vector3 &p_to, real_t p_weight) const;
+	// Lands exactly on p_to once it is within p_delta.
+	Vector3 move_toward(const Vector3 &p_to, real_t p_delta) const {
+		const Vector3 step = p_to - *this;
+		const real_t len = step.length();
+		return len <= p_delta || len < real_t(CMP_EPSILON) ? p_to : *this + step / len * p_delta;
+	}
+	// A unit vector perpendicular to this one: its cross product with X or, when closer to X, Y.
+	Vector3 get_any_perpendicular() const;
+	Vector3 slide(const Vector3 &p_normal) const { return *this - p_normal * dot(p_normal); }
+	Vector3 project(const Vector3 &p_to) const { return p_to * (dot(p_to) / p_to.length_squared()); }
 	bool is_equal_approx(const Vector3 &p_v) const {
 		return Math::is_equal_approx(x, p_v.x) && Math::is_equal_approx(y, p_v.y) && Math::is_equal_approx(z, p_v.z);
 	}
 	bool is_zero_approx() const { return Math::is_zero_approx(x) && Math::is_zero_approx(y) && Math::is_zero_approx(z); }
+	bool is_finite() const { return Math::is_finite(x) && Math::is_finite(y) && Math::is_finite(z); }
 	Vector3 abs() const { return Vector3(Math::abs(x), Math::abs(y), Math::abs(z)); }
 
 	real_t &operator[](int p_axis) { return p_axis == 0 ? x : (p_axis == 1 ? y : z); }
@@ -69,32 +84,6 @@ struct Vector3 {
 
 constexpr Vector3 operator*(real_t p_s, const Vector3 &p_v) {
 	return p_v * p_s;
-}
-
-inline Vector3 Vector3::rotated(const Vector3 &p_axis, real_t p_angle) const {
-	const real_t c = std::cos(p_angle);
-	const real_t s = std::sin(p_angle);
-	return *this * c + p_axis.cross(*this) * s + p_axis * (p_axis.dot(*this) * (real_t(1) - c));
-}
-
-inline Vector3 Vector3::slerp(const Vector3 &p_to, real_t p_weight) const {
-	const real_t start_length_sq = length_squared();
-	const real_t end_length_sq = p_to.length_squared();
-	if (start_length_sq == 0 || end_length_sq == 0) {
-		// No direction to rotate from or to.
-		return lerp(p_to, p_weight);
-	}
-	Vector3 axis = cross(p_to);
-	const real_t axis_length_sq = axis.length_squared();
-	if (axis_length_sq == 0) {
-		// Parallel: no unique rotation axis.
-		return lerp(p_to, p_weight);
-	}
-	axis /= std::sqrt(axis_length_sq);
-	const real_t start_length = std::sqrt(start_length_sq);
-	const real_t result_length = start_length + (std::sqrt(end_length_sq) - start_length) * p_weight;
-	const real_t angle = angle_to(p_to);
-	return rotated(axis, angle * p_weight) * (result_length / start_length);
 }
 
 } // namespace godot
