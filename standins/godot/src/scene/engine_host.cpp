@@ -6,7 +6,6 @@
 #include <godot_cpp/classes/window.hpp>
 #include <godot_cpp/core/error_macros.hpp>
 #include <godot_cpp/standin/deferred_calls.hpp>
-#include <godot_cpp/standin/engine_classes.hpp>
 #include <godot_cpp/standin/engine_host.hpp>
 
 #include <algorithm>
@@ -88,7 +87,6 @@ void EngineHost::start() {
 	if (tree != nullptr) {
 		return;
 	}
-	ensure_engine_classes_registered();
 	Engine *engine = Engine::get_singleton();
 	OS::get_singleton();
 	tree = memnew(SceneTree);

@@ -17,8 +17,8 @@ namespace godot::standin {
 using EngineLifecycleHook = void (*)();
 
 // Other layers plug in here (resource loader, input, 3D, UI): the initializers run at every
-// EngineHost::start() after the engine classes are registered, in the order added; the shutdown
-// hooks run at every shutdown(), after the tree is freed, last added first.
+// EngineHost::start(), in the order added; the shutdown hooks run at every shutdown(), after the
+// tree is freed, last added first.
 bool register_engine_class_initializer(EngineLifecycleHook p_initializer);
 bool register_engine_shutdown_hook(EngineLifecycleHook p_hook);
 
@@ -34,8 +34,9 @@ public:
 
 	static EngineHost &get();
 
-	// Registers the engine classes, resets the frame counters, creates the scene tree with its
-	// root window (not yet inside the tree) and runs the initializers. Again only after shutdown().
+	// Resets the frame counters, creates the scene tree with its root window (not yet inside the
+	// tree) and runs the initializers. Again only after shutdown(). The engine classes are in
+	// ClassDB already: they register while the engine library loads.
 	void start();
 	bool is_started() const { return tree != nullptr; }
 	SceneTree *get_tree() const { return tree; }
