@@ -78,7 +78,10 @@ TEST_F(SceneProcessingTest, PhysicsTickRunsQueriesCallbacksDeferredCallsFreesThe
 		p_self->call_deferred("record", "deferred");
 		doomed->queue_free();
 	};
-	EngineHost::get().set_physics_hooks([] { journal().push_back("queries"); }, [](double) { journal().push_back("step"); });
+	standin::FrameHooks &hooks = EngineHost::get().get_frame_hooks();
+	hooks.add(standin::FrameStage::PHYSICS_TICK_START, standin::FRAME_HOOK_ORDER_PHYSICS, "queries",
+			[](double) { journal().push_back("queries"); });
+	hooks.add(standin::FrameStage::PHYSICS_STEP, standin::FRAME_HOOK_ORDER_PHYSICS, "step", [](double) { journal().push_back("step"); });
 	journal().clear();
 
 	engine.physics_ticks(1);

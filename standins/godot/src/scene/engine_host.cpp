@@ -6,7 +6,6 @@
 #include <godot_cpp/classes/window.hpp>
 #include <godot_cpp/core/error_macros.hpp>
 #include <godot_cpp/standin/deferred_calls.hpp>
-#include <godot_cpp/standin/engine_classes.hpp>
 #include <godot_cpp/standin/engine_host.hpp>
 
 #include <algorithm>
@@ -88,7 +87,6 @@ void EngineHost::start() {
 	if (tree != nullptr) {
 		return;
 	}
-	ensure_engine_classes_registered();
 	Engine *engine = Engine::get_singleton();
 	OS::get_singleton();
 	tree = memnew(SceneTree);
@@ -128,15 +126,11 @@ void EngineHost::physics_tick(double p_delta) {
 	Engine *engine = Engine::get_singleton();
 	engine->_standin_set_in_physics_frame(true);
 	tree->_standin_set_physics_delta(p_delta);
-	if (flush_physics_queries) {
-		flush_physics_queries();
-	}
+	frame_hooks.run(FrameStage::PHYSICS_TICK_START, p_delta);
 	run_processing_pass(tree, Pass::Physics, p_delta);
 	DeferredCalls::flush();
 	tree->_standin_flush_delete_queue();
-	if (step_physics) {
-		step_physics(p_delta);
-	}
+	frame_hooks.run(FrameStage::PHYSICS_STEP, p_delta);
 	engine->_standin_count_physics_frame();
 	engine->_standin_set_in_physics_frame(false);
 }
@@ -144,16 +138,19 @@ void EngineHost::physics_tick(double p_delta) {
 void EngineHost::process_frame(double p_delta) {
 	ERR_FAIL_NULL_MSG(tree, "The engine is not started.");
 	tree->_standin_set_process_delta(p_delta);
+	frame_hooks.run(FrameStage::PROCESS_FRAME_START, p_delta);
 	DeferredCalls::flush();
 	run_processing_pass(tree, Pass::Process, p_delta);
 	DeferredCalls::flush();
 	tree->_standin_flush_delete_queue();
+	frame_hooks.run(FrameStage::PROCESS_FRAME_END, p_delta);
 	Engine::get_singleton()->_standin_count_process_frame();
 }
 
 bool EngineHost::iteration() {
 	ERR_FAIL_NULL_V_MSG(tree, false, "The engine is not started.");
 	const double tick = 1.0 / Engine::get_singleton()->get_physics_ticks_per_second();
+	frame_hooks.run(FrameStage::FRAME_START, DEFAULT_FRAME_DELTA);
 	physics_time_owed += DEFAULT_FRAME_DELTA;
 	// The tolerance keeps rates like 60 per second at a whole number of ticks per frame.
 	constexpr double tolerance = 1e-9;
@@ -181,11 +178,6 @@ void EngineHost::push_input(const Ref<InputEvent> &p_event) {
 	tree->get_root()->push_input(p_event);
 }
 
-void EngineHost::set_physics_hooks(std::function<void()> p_flush_queries, std::function<void(double)> p_step) {
-	flush_physics_queries = std::move(p_flush_queries);
-	step_physics = std::move(p_step);
-}
-
 void EngineHost::shutdown() {
 	if (tree == nullptr) {
 		return;
@@ -207,7 +199,7 @@ void EngineHost::shutdown() {
 		(*hook)();
 	}
 	DeferredCalls::clear();
-	set_physics_hooks({}, {});
+	frame_hooks.clear();
 	booted = false;
 	physics_time_owed = 0.0;
 	engine->_standin_reset();

@@ -47,6 +47,9 @@ struct ClassRegistration {
 
 } // namespace standin
 
+// Registration belongs to the main thread (and to the engine library's loading, which registers
+// the engine classes); look-ups and instantiate() are safe from any thread. A class becomes
+// visible to other threads only once its _bind_methods has run.
 class ClassDB {
 public:
 	template <typename T, bool is_abstract = false>

@@ -1,21 +1,21 @@
 #pragma once
 
 // Where the stand-in's engine classes (Object, RefCounted, Node, Timer, ...) get into ClassDB.
-// Each layer adds a registrar from a static initializer in its own source file:
+// Each layer registers its classes from a static initializer in its own <layer>_classes.cpp:
 //
 //   static void register_scene_classes() { ClassDB::register_engine_class<Node>(); ... }
 //   GODOT_STANDIN_ENGINE_CLASSES(register_scene_classes);
 //
-// The registrars run once, in the order added, at the first use of ClassDB (or at
-// ensure_engine_classes_registered()). register_engine_class<T>() registers T's parents first,
-// so the order between layers does not matter.
+// The registrars run while the engine library loads, before any code of the runner, the tests or
+// an extension, so every thread finds the engine classes from the start. The order between
+// layers does not matter: register_engine_class<T>() registers T's parents first.
 
 namespace godot::standin {
 
 using EngineClassRegistrar = void (*)();
 
-bool add_engine_class_registrar(EngineClassRegistrar p_registrar);
-void ensure_engine_classes_registered();
+// Runs the registrar now; the bool lets a static initializer call it.
+bool register_engine_classes(EngineClassRegistrar p_registrar);
 
 } // namespace godot::standin
 
@@ -23,4 +23,4 @@ void ensure_engine_classes_registered();
 #define GODOT_STANDIN_ENGINE_CLASSES_CONCAT(m_a, m_b) GODOT_STANDIN_ENGINE_CLASSES_CONCAT2(m_a, m_b)
 #define GODOT_STANDIN_ENGINE_CLASSES(m_registrar)                                                             \
 	[[maybe_unused]] static const bool GODOT_STANDIN_ENGINE_CLASSES_CONCAT(engine_classes_added_, __LINE__) = \
-			::godot::standin::add_engine_class_registrar(m_registrar)
+			::godot::standin::register_engine_classes(m_registrar)

@@ -2,9 +2,9 @@
 
 #include <godot_cpp/classes/input_event.hpp>
 #include <godot_cpp/classes/ref.hpp>
+#include <godot_cpp/standin/frame_hooks.hpp>
 
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 namespace godot {
@@ -17,25 +17,28 @@ namespace godot::standin {
 using EngineLifecycleHook = void (*)();
 
 // Other layers plug in here (resource loader, input, 3D, UI): the initializers run at every
-// EngineHost::start() after the engine classes are registered, in the order added; the shutdown
-// hooks run at every shutdown(), after the tree is freed, last added first.
+// EngineHost::start(), in the order added; the shutdown hooks run at every shutdown(), after the
+// tree is freed, last added first.
 bool register_engine_class_initializer(EngineLifecycleHook p_initializer);
 bool register_engine_shutdown_hook(EngineLifecycleHook p_hook);
 
 // The headless engine of this process: the scene tree and its main loop. Main thread only.
 //
-// Physics tick: physics query flush hook; internal then user _physics_process per node in tree
-// order (over the nodes processing when the pass starts); deferred calls; delete queue; physics
-// step hook. Process frame: deferred calls; internal then user _process per node in tree order;
-// deferred calls; delete queue; frame counter + 1.
+// One iteration: FRAME_START hooks; the physics ticks due; one process frame.
+// Physics tick: PHYSICS_TICK_START hooks; internal then user _physics_process per node in tree
+// order (over the nodes processing when the pass starts); deferred calls; delete queue;
+// PHYSICS_STEP hooks; physics frame counter + 1.
+// Process frame: PROCESS_FRAME_START hooks; deferred calls; internal then user _process per node
+// in tree order; deferred calls; delete queue; PROCESS_FRAME_END hooks; frame counter + 1.
 class EngineHost {
 public:
 	static constexpr double DEFAULT_FRAME_DELTA = 1.0 / 60.0;
 
 	static EngineHost &get();
 
-	// Registers the engine classes, resets the frame counters, creates the scene tree with its
-	// root window (not yet inside the tree) and runs the initializers. Again only after shutdown().
+	// Resets the frame counters, creates the scene tree with its root window (not yet inside the
+	// tree) and runs the initializers. Again only after shutdown(). The engine classes are in
+	// ClassDB already: they register while the engine library loads.
 	void start();
 	bool is_started() const { return tree != nullptr; }
 	SceneTree *get_tree() const { return tree; }
@@ -47,9 +50,9 @@ public:
 
 	void physics_tick(double p_delta);
 	void process_frame(double p_delta);
-	// One frame of DEFAULT_FRAME_DELTA: the physics ticks due at the engine's tick rate (one at 60
-	// per second), then one process frame. False once quit() was called; a quit during a physics
-	// tick skips the remaining ticks but still runs the process frame.
+	// One frame of DEFAULT_FRAME_DELTA: the FRAME_START hooks, the physics ticks due at the engine's
+	// tick rate (one at 60 per second), then one process frame. False once quit() was called; a
+	// quit during a physics tick skips the remaining ticks but still runs the process frame.
 	bool iteration();
 	bool is_quit_requested() const;
 	int get_exit_code() const;
@@ -57,11 +60,13 @@ public:
 	// Delivers an input event to the root window (see Viewport::push_input).
 	void push_input(const Ref<InputEvent> &p_event);
 
-	// Hooks of the physics layer; empty ones do nothing. Cleared at shutdown.
-	void set_physics_hooks(std::function<void()> p_flush_queries, std::function<void(double)> p_step);
+	// The layers' hooks in the frame stages. They belong to one run of the engine: add them from an
+	// engine initializer; shutdown() removes every one left.
+	FrameHooks &get_frame_hooks() { return frame_hooks; }
 
 	// Frees the tree (exit callbacks run), then runs the deferred calls and the delete queue,
-	// deletes the tree and resets the Engine and OS settings and the editor hint. The ClassDB keeps
+	// deletes the tree, runs the shutdown hooks, removes the frame hooks and resets the Engine and
+	// OS settings and the editor hint. The ClassDB keeps
 	// the engine classes.
 	void shutdown();
 
@@ -69,8 +74,7 @@ private:
 	EngineHost() = default;
 
 	SceneTree *tree = nullptr;
-	std::function<void()> flush_physics_queries;
-	std::function<void(double)> step_physics;
+	FrameHooks frame_hooks;
 	double physics_time_owed = 0.0;
 	int exit_code = 0;
 	bool quit_requested = false;
