@@ -5,6 +5,7 @@
 
 #include "sync/websocket_client/connection_timeouts.h"
 #include "sync/websocket_client/outgoing_message.h"
+#include "sync/websocket_client/timed_teardown_tls_stream.h"
 #include "sync/websocket_client/websocket_client.h"
 
 #include <boost/asio/io_context.hpp>
@@ -12,8 +13,6 @@
 #include <boost/asio/ssl/context.hpp>
 #include <boost/beast/core/error.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
-#include <boost/beast/core/tcp_stream.hpp>
-#include <boost/beast/ssl/ssl_stream.hpp>
 #include <boost/beast/websocket/stream.hpp>
 
 #include <atomic>
@@ -46,7 +45,7 @@ public:
     void send(const std::string_view &bytes) override;
 
 private:
-    using Websocket = boost::beast::websocket::stream<boost::beast::ssl_stream<boost::beast::tcp_stream>>;
+    using Websocket = boost::beast::websocket::stream<TimedTeardownTlsStream>;
 
     // Completion handlers, on the network thread.
     void on_resolve(boost::beast::error_code error, const boost::asio::ip::tcp::resolver::results_type &endpoints);
@@ -62,7 +61,7 @@ private:
     void write_front();
     void start_close();
 
-    // Reports the failed step, then the disconnection.
+    // Reports the failed step, then the disconnection; once the end is reported, only logs.
     void fail(const boost::beast::error_code &error, std::string_view step);
     // Reports the disconnection, once.
     void close();

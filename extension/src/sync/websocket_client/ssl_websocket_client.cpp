@@ -55,6 +55,8 @@ SSLWebsocketClient::SSLWebsocketClient(const WebsocketClient::Options &client_op
     resolver.emplace(strand);
     websocket.emplace(strand, ssl_context);
     websocket->next_layer().set_verify_callback(net::ssl::host_name_verification(options.host));
+    // The WebSocket library bounds its own close exchange with the handshake limit.
+    websocket->next_layer().set_teardown_limit(timeouts.websocket_handshake);
     websocket->binary(true);
 }
 
@@ -186,8 +188,9 @@ void SSLWebsocketClient::on_read(beast::error_code error, std::size_t bytes_read
 
 void SSLWebsocketClient::queue_for_writing(OutgoingMessage message) {
     write_queue.push_back(std::move(message));
-    // One write in flight: a second entry waits for the first one's completion.
-    if (write_queue.size() == 1 && handshake_completed) {
+    // One write in flight: a second entry waits for the first one's completion. After the end,
+    // messages stay queued until the client is destroyed.
+    if (write_queue.size() == 1 && handshake_completed && !disconnect_notified) {
         write_front();
     }
 }
@@ -229,6 +232,11 @@ void SSLWebsocketClient::on_close(beast::error_code error) {
 void SSLWebsocketClient::fail(const beast::error_code &error, std::string_view step) {
     open = false;
     SPDLOG_ERROR("{}: {}", step, error.message());
+    // A failure after the end, such as a write aborted by a read that failed first, is a
+    // consequence of the reported one.
+    if (disconnect_notified) {
+        return;
+    }
     options.error_callback(step);
     close();
 }
