@@ -12,16 +12,22 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <future>
 #include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -41,6 +47,7 @@ constexpr auto SHORT_TIMEOUT = 300ms;
 const char *const STOPPING_LINE = "WARNING|Stopping the websocket client";
 const char *const JOINING_LINE = "WARNING|Joining the websocket client thread...";
 const char *const JOINED_LINE = "WARNING|Successfully joined the the websocket client thread";
+const char *const DESTROYING_LINE = "WARNING|Destroying SSLWebsocketClient";
 const char *const READ_FAILURE_LINE = "ERROR|Failed to read websocket message. ";
 
 template <typename Value> bool ready(const std::future<Value> &future) {
@@ -54,6 +61,18 @@ template <typename Value> bool ready(const std::shared_future<Value> &future) {
 // Keeps the connection open without reading, so a close is never answered.
 void hold_connection(ServerSession &session) {
     session.hold();
+}
+
+// For states the client offers no callback for; polls until `done` holds or the deadline passes.
+bool eventually(const std::function<bool()> &done) {
+    const auto deadline = std::chrono::steady_clock::now() + EVENT_DEADLINE;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
 }
 
 // The reason the read failure is logged with.
@@ -525,6 +544,112 @@ TEST_F(WebsocketClientTest, BlockingStopBeforeStartReportsNothing) {
 
     EXPECT_THAT(events.timeline(), testing::IsEmpty());
     EXPECT_THAT(logs.lines(), testing::Not(testing::Contains(JOINING_LINE)));
+}
+
+TEST_F(WebsocketClientTest, RepeatedStopIsLoggedOnce) {
+    const TestWebsocketServer server{certificates().trusted, ServerHandshake::complete, hold_connection};
+    start_client("localhost", server.port());
+    ASSERT_TRUE(events.wait_for_event("connected"));
+
+    client->blocking_stop();
+    client->blocking_stop();
+    client.reset();
+
+    EXPECT_THAT(events.timeline(), ElementsAre("connected", "disconnected"));
+    EXPECT_EQ(logs.count("Stopping the websocket client", "WARNING"), 1U);
+    EXPECT_EQ(logs.count("Successfully joined the the websocket client thread", "WARNING"), 1U);
+}
+
+// A client connects once: a second start, or a start after stopping, is refused and changes
+// nothing.
+struct RefusedStartCase {
+    const char *name;
+    bool start_first;
+    bool stop_first;
+    std::vector<std::string> timeline;
+};
+
+const RefusedStartCase REFUSED_START_CASES[] = {
+    {"WhileConnected", true, false, {"connected", "disconnected"}},
+    {"AfterStop", true, true, {"connected", "disconnected"}},
+    {"AfterStopWithoutStart", false, true, {}},
+};
+
+void PrintTo(const RefusedStartCase &test_case, std::ostream *out) {
+    *out << test_case.name;
+}
+
+class RefusedStartTest : public WebsocketClientTest, public testing::WithParamInterface<RefusedStartCase> {};
+
+TEST_P(RefusedStartTest, LogsAndChangesNothing) {
+    const RefusedStartCase &refused = GetParam();
+    const TestWebsocketServer server{certificates().trusted, ServerHandshake::complete, hold_connection};
+    client = WebsocketClientFactory::create_ssl_client(events.options("localhost", server.port()));
+    if (refused.start_first) {
+        client->start();
+        ASSERT_TRUE(events.wait_for_event("connected"));
+    }
+    if (refused.stop_first) {
+        client->blocking_stop();
+    }
+
+    client->start();
+
+    EXPECT_EQ(logs.count("The websocket client cannot be started again: a new connection needs a new client", "ERROR"),
+              1U);
+    EXPECT_EQ(client->is_connected(), refused.start_first && !refused.stop_first);
+    EXPECT_EQ(stop_and_read_timeline(), refused.timeline);
+    EXPECT_EQ(logs.count("Starting the websocket client", "INFO"), refused.start_first ? 1U : 0U);
+}
+
+INSTANTIATE_TEST_SUITE_P(WebsocketClient, RefusedStartTest, testing::ValuesIn(REFUSED_START_CASES),
+                         [](const testing::TestParamInfo<RefusedStartCase> &param_info) {
+                             return param_info.param.name;
+                         });
+
+// An owner that never stops its client: destroying it must not end the process, whichever
+// thread releases the last share.
+TEST_F(WebsocketClientTest, UnstoppedClientReleasedByItsOwnerJoinsTheEndedThread) {
+    const UnlistenedPort unlistened;
+    start_client("localhost", unlistened.port());
+    ASSERT_TRUE(events.wait_for_event("disconnected"));
+    // The network thread lets go of its share once its loop has ended.
+    ASSERT_TRUE(eventually([&] { return client.use_count() == 1; }));
+
+    client.reset();
+
+    EXPECT_THAT(events.timeline(), ElementsAre("error:connect", "disconnected"));
+    EXPECT_THAT(logs.lines(), IsSupersetOf({DESTROYING_LINE, JOINING_LINE, JOINED_LINE}));
+}
+
+TEST_F(WebsocketClientTest, UnstoppedClientReleasedByItsNetworkThreadLetsItGo) {
+    const TestWebsocketServer server{certificates().trusted, ServerHandshake::complete, [](ServerSession &session) {
+                                         session.receive();
+                                         session.drop();
+                                     }};
+    std::atomic<pid_t> network_thread{0};
+    auto options = events.options("localhost", server.port());
+    options.connected_callback = [&network_thread, record = options.connected_callback] {
+        network_thread = gettid();
+        record();
+    };
+    client = WebsocketClientFactory::create_ssl_client(options);
+    client->start();
+    ASSERT_TRUE(events.wait_for_event("connected"));
+    const std::weak_ptr<WebsocketClient> watcher = client;
+
+    // The server ends the connection once this message arrives; by then only the network
+    // thread holds shares, and the last one goes when its loop ends.
+    client->send("bye");
+    client.reset();
+
+    // Nobody joins it: it must end by itself, and be gone before the process ends.
+    const std::string thread_entry = "/proc/self/task/" + std::to_string(network_thread.load());
+    ASSERT_TRUE(eventually([&] { return !std::filesystem::exists(thread_entry); }));
+    EXPECT_TRUE(watcher.expired());
+    EXPECT_THAT(events.timeline(), ElementsAre("connected", "error:read", "disconnected"));
+    EXPECT_EQ(logs.count("Destroying SSLWebsocketClient", "WARNING"), 1U);
+    EXPECT_EQ(logs.count("Joining the websocket client thread...", "WARNING"), 0U);
 }
 
 // Stopped operations hold shares of the client; once stopped and released by its owner, the

@@ -33,7 +33,8 @@ public:
     // Always owned by a shared pointer: every pending completion handler holds a share.
     explicit SSLWebsocketClient(const WebsocketClient::Options &client_options,
                                 const ConnectionTimeouts &step_timeouts = {});
-    // The owner has called blocking_stop, so the network thread has ended.
+    // Joins a network thread that the owner did not stop; its loop has ended by then, as the
+    // thread holds a share of the client while the loop runs.
     ~SSLWebsocketClient() override;
 
     SSLWebsocketClient(const SSLWebsocketClient &) = delete;
@@ -67,6 +68,8 @@ private:
     void close();
     // Network thread body.
     void run_ioc();
+    // Main thread: stops the loop and joins its thread, if it was started.
+    void stop_network_thread();
     // After the network thread has ended: frees the operations left in the stopped loop.
     void discard_pending_operations();
 
@@ -76,6 +79,7 @@ private:
     std::optional<boost::asio::ip::tcp::resolver> resolver;
     std::optional<Websocket> websocket;
     boost::beast::flat_buffer read_buffer;
+    // Holds a share of the client until its loop has ended.
     std::thread network_thread;
     // The front entry is the one being written.
     std::deque<OutgoingMessage> write_queue;
@@ -87,5 +91,6 @@ private:
     // Mirrors the WebSocket's open state for other threads, which must not ask the stream.
     std::atomic<bool> open{false};
     // Main thread only.
+    bool started = false;
     bool stopped = false;
 };

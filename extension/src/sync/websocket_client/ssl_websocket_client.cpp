@@ -62,14 +62,28 @@ SSLWebsocketClient::SSLWebsocketClient(const WebsocketClient::Options &client_op
 
 SSLWebsocketClient::~SSLWebsocketClient() {
     SPDLOG_WARN("Destroying SSLWebsocketClient");
+    if (network_thread.joinable() && network_thread.get_id() == std::this_thread::get_id()) {
+        // The network thread's share was the last: its loop has ended, and no thread can join
+        // itself.
+        network_thread.detach();
+        return;
+    }
+    stop_network_thread();
 }
 
 void SSLWebsocketClient::start() {
+    if (started || stopped) {
+        SPDLOG_ERROR("The websocket client cannot be started again: a new connection needs a new client");
+        return;
+    }
+    started = true;
     SPDLOG_INFO("Starting the websocket client");
     // The look-up has no time limit.
     resolver->async_resolve(options.host, options.port,
                             beast::bind_front_handler(&SSLWebsocketClient::on_resolve, shared_from_this()));
-    network_thread = std::thread([this] { run_ioc(); });
+    // The thread's share keeps the client, and the loop, alive until the loop has ended, so the
+    // last share is never released by a handler inside the loop.
+    network_thread = std::thread([self = shared_from_this()] { self->run_ioc(); });
 }
 
 bool SSLWebsocketClient::is_connected() const {
@@ -77,13 +91,20 @@ bool SSLWebsocketClient::is_connected() const {
 }
 
 void SSLWebsocketClient::blocking_stop() {
+    if (stopped) {
+        return;
+    }
     SPDLOG_WARN("Stopping the websocket client");
+    net::post(websocket->get_executor(), [self = shared_from_this()] { self->start_close(); });
+    // The close exchange is not awaited: the server copes with a connection that just ends.
+    stop_network_thread();
+}
+
+void SSLWebsocketClient::stop_network_thread() {
     if (stopped) {
         return;
     }
     stopped = true;
-    net::post(websocket->get_executor(), [self = shared_from_this()] { self->start_close(); });
-    // The close exchange is not awaited: the server copes with a connection that just ends.
     ioc->stop();
     if (network_thread.joinable()) {
         SPDLOG_WARN("Joining the websocket client thread...");
