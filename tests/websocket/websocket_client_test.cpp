@@ -12,14 +12,22 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <future>
 #include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -27,6 +35,7 @@ namespace {
 using godot::standin::testing::LogCapture;
 using namespace std::chrono_literals;
 using testing::ElementsAre;
+using testing::HasSubstr;
 using testing::IsSupersetOf;
 
 // The WebSocket library's limit on a received message, which the client keeps.
@@ -38,6 +47,8 @@ constexpr auto SHORT_TIMEOUT = 300ms;
 const char *const STOPPING_LINE = "WARNING|Stopping the websocket client";
 const char *const JOINING_LINE = "WARNING|Joining the websocket client thread...";
 const char *const JOINED_LINE = "WARNING|Successfully joined the the websocket client thread";
+const char *const DESTROYING_LINE = "WARNING|Destroying SSLWebsocketClient";
+const char *const READ_FAILURE_LINE = "ERROR|Failed to read websocket message. ";
 
 template <typename Value> bool ready(const std::future<Value> &future) {
     return future.wait_for(EVENT_DEADLINE) == std::future_status::ready;
@@ -50,6 +61,23 @@ template <typename Value> bool ready(const std::shared_future<Value> &future) {
 // Keeps the connection open without reading, so a close is never answered.
 void hold_connection(ServerSession &session) {
     session.hold();
+}
+
+// For states the client offers no callback for; polls until `done` holds or the deadline passes.
+bool eventually(const std::function<bool()> &done) {
+    const auto deadline = std::chrono::steady_clock::now() + EVENT_DEADLINE;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
+}
+
+// The reason the read failure is logged with.
+testing::Matcher<std::vector<std::string>> logs_read_failure_for(const std::string &reason) {
+    return testing::Contains(testing::AllOf(testing::StartsWith(READ_FAILURE_LINE), HasSubstr("Reason: " + reason)));
 }
 
 class WebsocketClientTest : public testing::Test {
@@ -245,6 +273,83 @@ INSTANTIATE_TEST_SUITE_P(WebsocketClient, ServerEndingTest, testing::ValuesIn(SE
                              return param_info.param.name;
                          });
 
+// --- A server that breaks the protocol, or closes and falls silent ------------------------------
+
+// The client answers with a close frame and shuts TLS down; the server neither answers nor ends
+// TCP. The connection must still end, within the handshake limit, with one failure report.
+
+// One unfragmented server frame whose payload is shorter than 126 bytes.
+std::string server_frame(std::uint8_t first_byte, std::string_view payload, bool masked = false) {
+    std::string frame{static_cast<char>(first_byte),
+                      static_cast<char>((masked ? 0x80U : 0U) | static_cast<unsigned>(payload.size()))};
+    // A zero mask key leaves the payload as it is.
+    if (masked) {
+        frame.append(4, '\0');
+    }
+    frame.append(payload);
+    return frame;
+}
+
+constexpr std::uint8_t FIN = 0x80;
+constexpr std::uint8_t RSV1 = 0x40;
+constexpr std::uint8_t BINARY = 0x2;
+constexpr std::uint8_t RESERVED_OPCODE = 0x3;
+constexpr std::uint8_t CLOSE = 0x8;
+
+struct HostileFrameCase {
+    const char *name;
+    std::string frame;
+    // What the read failure is logged with: the fault, not the stalled TLS shutdown after it.
+    const char *read_failure_reason;
+};
+
+const HostileFrameCase HOSTILE_FRAME_CASES[] = {
+    {"MaskedFrame", server_frame(FIN | BINARY, "x", true), "The WebSocket frame was masked"},
+    {"ReservedOpcode", server_frame(FIN | RESERVED_OPCODE, "x"), "The WebSocket frame contained an illegal opcode"},
+    {"ReservedBit", server_frame(FIN | RSV1 | BINARY, "x"), "The WebSocket frame contained illegal reserved bits"},
+    // 1005 only stands for a missing code; it may not be sent.
+    {"CloseCodeNotToBeSent", server_frame(FIN | CLOSE, "\x03\xED"),
+     "The WebSocket close frame reason code was invalid"},
+    {"NormalCloseThenSilence", server_frame(FIN | CLOSE, "\x03\xE8"),
+     "The WebSocket stream was gracefully closed at both endpoints"},
+};
+
+void PrintTo(const HostileFrameCase &test_case, std::ostream *out) {
+    *out << test_case.name;
+}
+
+// Short enough to keep the test quick, long enough for a handshake under the sanitizers.
+ConnectionTimeouts short_close_exchange() {
+    ConnectionTimeouts timeouts;
+    timeouts.websocket_handshake = 1s;
+    return timeouts;
+}
+
+class HostileFrameTest : public WebsocketClientTest, public testing::WithParamInterface<HostileFrameCase> {};
+
+TEST_P(HostileFrameTest, EndsWithOneReadFailureAndOneDisconnection) {
+    std::promise<void> frame_sent;
+    const TestWebsocketServer server{certificates().trusted, ServerHandshake::complete, [&](ServerSession &session) {
+                                         session.send_raw(GetParam().frame);
+                                         frame_sent.set_value();
+                                         session.hold();
+                                     }};
+    start_client("localhost", server.port(), short_close_exchange());
+    ASSERT_TRUE(ready(frame_sent.get_future()));
+    // Waits behind the close exchange, then finds the stream closed: no second report.
+    client->send("sent while the client may be closing");
+
+    ASSERT_TRUE(events.wait_for_event("disconnected"));
+    EXPECT_FALSE(client->is_connected());
+    EXPECT_THAT(stop_and_read_timeline(), ElementsAre("connected", "error:read", "disconnected"));
+    EXPECT_THAT(logs.lines(), logs_read_failure_for(GetParam().read_failure_reason));
+}
+
+INSTANTIATE_TEST_SUITE_P(WebsocketClient, HostileFrameTest, testing::ValuesIn(HOSTILE_FRAME_CASES),
+                         [](const testing::TestParamInfo<HostileFrameCase> &param_info) {
+                             return param_info.param.name;
+                         });
+
 // --- Sending ---------------------------------------------------------------------------------
 
 // Many messages, several of them longer than one frame, sent faster than they can be written:
@@ -322,9 +427,9 @@ TEST_F(WebsocketClientTest, LongMessageGoesOutIn4096ByteFrames) {
 }
 
 // The server resets the connection in the middle of a message far larger than the socket
-// buffers: the write in progress fails. The pending read fails too, in either order; the first
-// failure is followed by the one disconnection.
-TEST_F(WebsocketClientTest, WriteFailureReportsWriteAndOneDisconnection) {
+// buffers: the write in progress fails, and so does the pending read, in either order. Only the
+// first failure is reported, then the one disconnection.
+TEST_F(WebsocketClientTest, ResetDuringWriteReportsOneFailureAndOneDisconnection) {
     const TestWebsocketServer server{certificates().trusted, ServerHandshake::complete,
                                      [](ServerSession &session) { session.reset_once_unread(64 * 1024); }};
     start_client("localhost", server.port());
@@ -332,14 +437,9 @@ TEST_F(WebsocketClientTest, WriteFailureReportsWriteAndOneDisconnection) {
 
     client->send(std::string(32 * 1024 * 1024, 'w'));
 
-    ASSERT_TRUE(events.wait_for_event("error:write"));
-    const auto timeline = stop_and_read_timeline();
-    ASSERT_GE(timeline.size(), 3U);
-    EXPECT_EQ(timeline[0], "connected");
-    EXPECT_THAT(timeline[1], testing::AnyOf("error:write", "error:read"));
-    EXPECT_EQ(timeline[2], "disconnected");
-    EXPECT_THAT(std::vector(timeline.begin() + 3, timeline.end()),
-                testing::Each(testing::AnyOf("error:write", "error:read")));
+    ASSERT_TRUE(events.wait_for_event("disconnected"));
+    EXPECT_THAT(stop_and_read_timeline(),
+                ElementsAre("connected", testing::AnyOf("error:write", "error:read"), "disconnected"));
 }
 
 // --- Receiving -------------------------------------------------------------------------------
@@ -364,11 +464,19 @@ struct MessageSizeCase {
     std::size_t size;
     const char *awaited_event;
     std::vector<std::string> timeline;
+    // What the read failure is logged with; none when the message is taken.
+    const char *read_failure_reason;
 };
 
 const MessageSizeCase MESSAGE_SIZE_CASES[] = {
-    {"AtLimit", MAX_MESSAGE_SIZE, "message", {"connected", "message", "disconnected"}},
-    {"OverLimit", MAX_MESSAGE_SIZE + 1, "disconnected", {"connected", "error:read", "disconnected"}},
+    {"AtLimit", MAX_MESSAGE_SIZE, "message", {"connected", "message", "disconnected"}, nullptr},
+    // The rest of the message keeps arriving while the client shuts TLS down; the size limit is
+    // still the reason given.
+    {"OverLimit",
+     MAX_MESSAGE_SIZE + 1,
+     "disconnected",
+     {"connected", "error:read", "disconnected"},
+     "The WebSocket message exceeded the locally configured limit"},
 };
 
 void PrintTo(const MessageSizeCase &test_case, std::ostream *out) {
@@ -391,6 +499,9 @@ TEST_P(MessageSizeTest, LimitsReceivedMessage) {
     if (size <= MAX_MESSAGE_SIZE) {
         ASSERT_EQ(events.messages().size(), 1U);
         EXPECT_EQ(events.messages().front(), std::string(size, 'm'));
+    }
+    if (GetParam().read_failure_reason != nullptr) {
+        EXPECT_THAT(logs.lines(), logs_read_failure_for(GetParam().read_failure_reason));
     }
 }
 
@@ -433,6 +544,112 @@ TEST_F(WebsocketClientTest, BlockingStopBeforeStartReportsNothing) {
 
     EXPECT_THAT(events.timeline(), testing::IsEmpty());
     EXPECT_THAT(logs.lines(), testing::Not(testing::Contains(JOINING_LINE)));
+}
+
+TEST_F(WebsocketClientTest, RepeatedStopIsLoggedOnce) {
+    const TestWebsocketServer server{certificates().trusted, ServerHandshake::complete, hold_connection};
+    start_client("localhost", server.port());
+    ASSERT_TRUE(events.wait_for_event("connected"));
+
+    client->blocking_stop();
+    client->blocking_stop();
+    client.reset();
+
+    EXPECT_THAT(events.timeline(), ElementsAre("connected", "disconnected"));
+    EXPECT_EQ(logs.count("Stopping the websocket client", "WARNING"), 1U);
+    EXPECT_EQ(logs.count("Successfully joined the the websocket client thread", "WARNING"), 1U);
+}
+
+// A client connects once: a second start, or a start after stopping, is refused and changes
+// nothing.
+struct RefusedStartCase {
+    const char *name;
+    bool start_first;
+    bool stop_first;
+    std::vector<std::string> timeline;
+};
+
+const RefusedStartCase REFUSED_START_CASES[] = {
+    {"WhileConnected", true, false, {"connected", "disconnected"}},
+    {"AfterStop", true, true, {"connected", "disconnected"}},
+    {"AfterStopWithoutStart", false, true, {}},
+};
+
+void PrintTo(const RefusedStartCase &test_case, std::ostream *out) {
+    *out << test_case.name;
+}
+
+class RefusedStartTest : public WebsocketClientTest, public testing::WithParamInterface<RefusedStartCase> {};
+
+TEST_P(RefusedStartTest, LogsAndChangesNothing) {
+    const RefusedStartCase &refused = GetParam();
+    const TestWebsocketServer server{certificates().trusted, ServerHandshake::complete, hold_connection};
+    client = WebsocketClientFactory::create_ssl_client(events.options("localhost", server.port()));
+    if (refused.start_first) {
+        client->start();
+        ASSERT_TRUE(events.wait_for_event("connected"));
+    }
+    if (refused.stop_first) {
+        client->blocking_stop();
+    }
+
+    client->start();
+
+    EXPECT_EQ(logs.count("The websocket client cannot be started again: a new connection needs a new client", "ERROR"),
+              1U);
+    EXPECT_EQ(client->is_connected(), refused.start_first && !refused.stop_first);
+    EXPECT_EQ(stop_and_read_timeline(), refused.timeline);
+    EXPECT_EQ(logs.count("Starting the websocket client", "INFO"), refused.start_first ? 1U : 0U);
+}
+
+INSTANTIATE_TEST_SUITE_P(WebsocketClient, RefusedStartTest, testing::ValuesIn(REFUSED_START_CASES),
+                         [](const testing::TestParamInfo<RefusedStartCase> &param_info) {
+                             return param_info.param.name;
+                         });
+
+// An owner that never stops its client: destroying it must not end the process, whichever
+// thread releases the last share.
+TEST_F(WebsocketClientTest, UnstoppedClientReleasedByItsOwnerJoinsTheEndedThread) {
+    const UnlistenedPort unlistened;
+    start_client("localhost", unlistened.port());
+    ASSERT_TRUE(events.wait_for_event("disconnected"));
+    // The network thread lets go of its share once its loop has ended.
+    ASSERT_TRUE(eventually([&] { return client.use_count() == 1; }));
+
+    client.reset();
+
+    EXPECT_THAT(events.timeline(), ElementsAre("error:connect", "disconnected"));
+    EXPECT_THAT(logs.lines(), IsSupersetOf({DESTROYING_LINE, JOINING_LINE, JOINED_LINE}));
+}
+
+TEST_F(WebsocketClientTest, UnstoppedClientReleasedByItsNetworkThreadLetsItGo) {
+    const TestWebsocketServer server{certificates().trusted, ServerHandshake::complete, [](ServerSession &session) {
+                                         session.receive();
+                                         session.drop();
+                                     }};
+    std::atomic<pid_t> network_thread{0};
+    auto options = events.options("localhost", server.port());
+    options.connected_callback = [&network_thread, record = options.connected_callback] {
+        network_thread = gettid();
+        record();
+    };
+    client = WebsocketClientFactory::create_ssl_client(options);
+    client->start();
+    ASSERT_TRUE(events.wait_for_event("connected"));
+    const std::weak_ptr<WebsocketClient> watcher = client;
+
+    // The server ends the connection once this message arrives; by then only the network
+    // thread holds shares, and the last one goes when its loop ends.
+    client->send("bye");
+    client.reset();
+
+    // Nobody joins it: it must end by itself, and be gone before the process ends.
+    const std::string thread_entry = "/proc/self/task/" + std::to_string(network_thread.load());
+    ASSERT_TRUE(eventually([&] { return !std::filesystem::exists(thread_entry); }));
+    EXPECT_TRUE(watcher.expired());
+    EXPECT_THAT(events.timeline(), ElementsAre("connected", "error:read", "disconnected"));
+    EXPECT_EQ(logs.count("Destroying SSLWebsocketClient", "WARNING"), 1U);
+    EXPECT_EQ(logs.count("Joining the websocket client thread...", "WARNING"), 0U);
 }
 
 // Stopped operations hold shares of the client; once stopped and released by its owner, the

@@ -6,6 +6,7 @@
 #include <boost/asio/read.hpp>
 #include <boost/asio/ssl/context.hpp>
 #include <boost/asio/ssl/stream.hpp>
+#include <boost/asio/write.hpp>
 #include <boost/beast/core/buffers_to_string.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http/read.hpp>
@@ -78,6 +79,10 @@ ServerSession::ServerSession(ServerConnection &accepted) : connection(accepted) 
 void ServerSession::send(std::string_view bytes) {
     connection.stream.binary(true);
     connection.stream.write(net::buffer(bytes.data(), bytes.size()));
+}
+
+void ServerSession::send_raw(std::string_view bytes) {
+    net::write(connection.stream.next_layer(), net::buffer(bytes.data(), bytes.size()));
 }
 
 std::string ServerSession::receive() {

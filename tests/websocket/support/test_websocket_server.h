@@ -60,6 +60,8 @@ public:
 
     // Sends one binary message.
     void send(std::string_view bytes);
+    // Writes bytes straight onto the TLS stream: hand-made frames, lawful or not.
+    void send_raw(std::string_view bytes);
     // Receives one whole message.
     std::string receive();
     // Receives one message by reading its frames straight off the TLS stream.

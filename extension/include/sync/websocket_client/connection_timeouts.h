@@ -8,6 +8,6 @@ struct ConnectionTimeouts {
     // TCP connect, over all resolved endpoints.
     std::chrono::steady_clock::duration connect = std::chrono::seconds(30);
     std::chrono::steady_clock::duration tls_handshake = std::chrono::seconds(30);
-    // Also bounds the close exchange, as the WebSocket library applies it there too.
+    // Also bounds the close exchange and the TLS shutdown after it, whichever side closes.
     std::chrono::steady_clock::duration websocket_handshake = std::chrono::seconds(30);
 };

@@ -5,6 +5,7 @@
 
 #include "sync/websocket_client/connection_timeouts.h"
 #include "sync/websocket_client/outgoing_message.h"
+#include "sync/websocket_client/timed_teardown_tls_stream.h"
 #include "sync/websocket_client/websocket_client.h"
 
 #include <boost/asio/io_context.hpp>
@@ -12,8 +13,6 @@
 #include <boost/asio/ssl/context.hpp>
 #include <boost/beast/core/error.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
-#include <boost/beast/core/tcp_stream.hpp>
-#include <boost/beast/ssl/ssl_stream.hpp>
 #include <boost/beast/websocket/stream.hpp>
 
 #include <atomic>
@@ -34,7 +33,8 @@ public:
     // Always owned by a shared pointer: every pending completion handler holds a share.
     explicit SSLWebsocketClient(const WebsocketClient::Options &client_options,
                                 const ConnectionTimeouts &step_timeouts = {});
-    // The owner has called blocking_stop, so the network thread has ended.
+    // Joins a network thread that the owner did not stop; its loop has ended by then, as the
+    // thread holds a share of the client while the loop runs.
     ~SSLWebsocketClient() override;
 
     SSLWebsocketClient(const SSLWebsocketClient &) = delete;
@@ -46,7 +46,7 @@ public:
     void send(const std::string_view &bytes) override;
 
 private:
-    using Websocket = boost::beast::websocket::stream<boost::beast::ssl_stream<boost::beast::tcp_stream>>;
+    using Websocket = boost::beast::websocket::stream<TimedTeardownTlsStream>;
 
     // Completion handlers, on the network thread.
     void on_resolve(boost::beast::error_code error, const boost::asio::ip::tcp::resolver::results_type &endpoints);
@@ -62,12 +62,14 @@ private:
     void write_front();
     void start_close();
 
-    // Reports the failed step, then the disconnection.
+    // Reports the failed step, then the disconnection; once the end is reported, only logs.
     void fail(const boost::beast::error_code &error, std::string_view step);
     // Reports the disconnection, once.
     void close();
     // Network thread body.
     void run_ioc();
+    // Main thread: stops the loop and joins its thread, if it was started.
+    void stop_network_thread();
     // After the network thread has ended: frees the operations left in the stopped loop.
     void discard_pending_operations();
 
@@ -77,6 +79,7 @@ private:
     std::optional<boost::asio::ip::tcp::resolver> resolver;
     std::optional<Websocket> websocket;
     boost::beast::flat_buffer read_buffer;
+    // Holds a share of the client until its loop has ended.
     std::thread network_thread;
     // The front entry is the one being written.
     std::deque<OutgoingMessage> write_queue;
@@ -88,5 +91,6 @@ private:
     // Mirrors the WebSocket's open state for other threads, which must not ask the stream.
     std::atomic<bool> open{false};
     // Main thread only.
+    bool started = false;
     bool stopped = false;
 };

@@ -55,19 +55,35 @@ SSLWebsocketClient::SSLWebsocketClient(const WebsocketClient::Options &client_op
     resolver.emplace(strand);
     websocket.emplace(strand, ssl_context);
     websocket->next_layer().set_verify_callback(net::ssl::host_name_verification(options.host));
+    // The WebSocket library bounds its own close exchange with the handshake limit.
+    websocket->next_layer().set_teardown_limit(timeouts.websocket_handshake);
     websocket->binary(true);
 }
 
 SSLWebsocketClient::~SSLWebsocketClient() {
     SPDLOG_WARN("Destroying SSLWebsocketClient");
+    if (network_thread.joinable() && network_thread.get_id() == std::this_thread::get_id()) {
+        // The network thread's share was the last: its loop has ended, and no thread can join
+        // itself.
+        network_thread.detach();
+        return;
+    }
+    stop_network_thread();
 }
 
 void SSLWebsocketClient::start() {
+    if (started || stopped) {
+        SPDLOG_ERROR("The websocket client cannot be started again: a new connection needs a new client");
+        return;
+    }
+    started = true;
     SPDLOG_INFO("Starting the websocket client");
     // The look-up has no time limit.
     resolver->async_resolve(options.host, options.port,
                             beast::bind_front_handler(&SSLWebsocketClient::on_resolve, shared_from_this()));
-    network_thread = std::thread([this] { run_ioc(); });
+    // The thread's share keeps the client, and the loop, alive until the loop has ended, so the
+    // last share is never released by a handler inside the loop.
+    network_thread = std::thread([self = shared_from_this()] { self->run_ioc(); });
 }
 
 bool SSLWebsocketClient::is_connected() const {
@@ -75,13 +91,20 @@ bool SSLWebsocketClient::is_connected() const {
 }
 
 void SSLWebsocketClient::blocking_stop() {
+    if (stopped) {
+        return;
+    }
     SPDLOG_WARN("Stopping the websocket client");
+    net::post(websocket->get_executor(), [self = shared_from_this()] { self->start_close(); });
+    // The close exchange is not awaited: the server copes with a connection that just ends.
+    stop_network_thread();
+}
+
+void SSLWebsocketClient::stop_network_thread() {
     if (stopped) {
         return;
     }
     stopped = true;
-    net::post(websocket->get_executor(), [self = shared_from_this()] { self->start_close(); });
-    // The close exchange is not awaited: the server copes with a connection that just ends.
     ioc->stop();
     if (network_thread.joinable()) {
         SPDLOG_WARN("Joining the websocket client thread...");
@@ -186,8 +209,9 @@ void SSLWebsocketClient::on_read(beast::error_code error, std::size_t bytes_read
 
 void SSLWebsocketClient::queue_for_writing(OutgoingMessage message) {
     write_queue.push_back(std::move(message));
-    // One write in flight: a second entry waits for the first one's completion.
-    if (write_queue.size() == 1 && handshake_completed) {
+    // One write in flight: a second entry waits for the first one's completion. After the end,
+    // messages stay queued until the client is destroyed.
+    if (write_queue.size() == 1 && handshake_completed && !disconnect_notified) {
         write_front();
     }
 }
@@ -229,6 +253,11 @@ void SSLWebsocketClient::on_close(beast::error_code error) {
 void SSLWebsocketClient::fail(const beast::error_code &error, std::string_view step) {
     open = false;
     SPDLOG_ERROR("{}: {}", step, error.message());
+    // A failure after the end, such as a write aborted by a read that failed first, is a
+    // consequence of the reported one.
+    if (disconnect_notified) {
+        return;
+    }
     options.error_callback(step);
     close();
 }
