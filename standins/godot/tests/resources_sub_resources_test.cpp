@@ -177,10 +177,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, BrokenSubResources,
 						"", { unknown_id_condition, "res://main.tscn:4 - Parse Error: " } },
 				BrokenSceneCase{ "UnknownType", "[sub_resource type=\"NoSuchResource\" id=\"A\"]\n", "",
 						{ "Cannot get class 'NoSuchResource'.",
-								"res://main.tscn:3 - Parse Error: Can't create sub resource of type: NoSuchResource" } },
+								"res://main.tscn:3 - Parse Error: Can't create sub resource of type 'NoSuchResource'" } },
 				BrokenSceneCase{ "NodeType", "[sub_resource type=\"ProbeHolder\" id=\"A\"]\n", "",
-						{ "res://main.tscn:3 - Parse Error: Can't create sub resource of type, because not a resource: "
-						  "ProbeHolder" } },
+						{ "res://main.tscn:3 - Parse Error: Can't create sub resource of type 'ProbeHolder' as it's not a "
+						  "resource type" } },
 				BrokenSceneCase{ "MissingId", "[sub_resource type=\"ProbeResource\"]\n", "",
 						{ "res://main.tscn:3 - Parse Error: Missing 'id' in external resource tag" } }),
 		[](const ::testing::TestParamInfo<BrokenSceneCase> &p_info) { return std::string(p_info.param.name); });

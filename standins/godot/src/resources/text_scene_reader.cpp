@@ -88,13 +88,13 @@ bool TextSceneReader::read_sub_resource(const text::Section &p_section) {
 	Object *object = ClassDB::class_exists(type_name) ? ClassDB::instantiate(type_name) : nullptr;
 	if (object == nullptr) {
 		ERR_PRINT("Cannot get class '" + *type + "'.");
-		report(p_section.line, "Parse Error: Can't create sub resource of type: " + *type);
+		report(p_section.line, "Parse Error: Can't create sub resource of type '" + *type + "'");
 		return false;
 	}
 	Ref<Resource> resource(object);
 	if (resource.is_null()) {
 		memdelete(object);
-		report(p_section.line, "Parse Error: Can't create sub resource of type, because not a resource: " + *type);
+		report(p_section.line, "Parse Error: Can't create sub resource of type '" + *type + "' as it's not a resource type");
 		return false;
 	}
 	const StringName class_name = resource->get_class();
