@@ -9,9 +9,10 @@ namespace godot::standin {
 
 namespace {
 
+// Never destroyed: mixers may be freed during static destruction.
 std::vector<uint64_t> &scheduled_ids() {
-	static std::vector<uint64_t> ids;
-	return ids;
+	static auto *ids = new std::vector<uint64_t>();
+	return *ids;
 }
 
 } // namespace
