@@ -1,3 +1,4 @@
+#include <godot_cpp/classes/camera3d.hpp>
 #include <godot_cpp/classes/node3d.hpp>
 #include <godot_cpp/core/class_db.hpp>
 #include <godot_cpp/standin/engine_classes.hpp>
@@ -8,6 +9,7 @@ namespace {
 
 void register_scene3d_classes() {
 	ClassDB::register_engine_class<Node3D>();
+	ClassDB::register_engine_class<Camera3D>();
 }
 
 GODOT_STANDIN_ENGINE_CLASSES(register_scene3d_classes);
