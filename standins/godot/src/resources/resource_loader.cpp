@@ -61,13 +61,13 @@ Ref<Resource> load_from_project_folder(const std::string &p_path, const String &
 	const std::optional<std::filesystem::path> file = standin::ProjectFolder::to_file_path(p_path);
 	std::error_code error;
 	if (!file || !std::filesystem::is_regular_file(*file, error)) {
-		ERR_PRINT("Resource file not found: " + p_path + " (expected type: " + expected_type_text(p_type_hint) + ")");
+		ERR_PRINT(("Resource file not found: " + p_path + " (expected type: " + expected_type_text(p_type_hint) + ")").c_str());
 		return Ref<Resource>();
 	}
 	if (file->extension() == ".tscn") {
 		return standin::load_text_scene(p_path, *file, dependency_cache_mode(p_cache_mode));
 	}
-	ERR_PRINT("No loader found for resource: " + p_path + " (expected type: " + expected_type_text(p_type_hint) + ")");
+	ERR_PRINT(("No loader found for resource: " + p_path + " (expected type: " + expected_type_text(p_type_hint) + ")").c_str());
 	return Ref<Resource>();
 }
 
@@ -87,7 +87,7 @@ Ref<Resource> ResourceLoader::load(const String &p_path, const String &p_type_hi
 	if (resource.is_null()) {
 		auto &in_progress = paths_in_progress();
 		ERR_FAIL_COND_V_MSG(std::find(in_progress.begin(), in_progress.end(), path) != in_progress.end(), Ref<Resource>(),
-				"Cyclic resource inclusion: " + path + " (re)loads itself.");
+				("Cyclic resource inclusion: " + path + " (re)loads itself.").c_str());
 		const LoadInProgress guard(path);
 		resource = standin::ResourceRegistry::has(path) ? standin::ResourceRegistry::create(path)
 														: load_from_project_folder(path, p_type_hint, p_cache_mode);
@@ -101,7 +101,7 @@ Ref<Resource> ResourceLoader::load(const String &p_path, const String &p_type_hi
 	}
 	ERR_FAIL_COND_V_MSG(!p_type_hint.is_empty() && !ClassDB::is_parent_class(resource->get_class(), p_type_hint),
 			Ref<Resource>(),
-			"Resource " + path + " is a " + to_utf8(resource->get_class()) + ", not a " + to_utf8(p_type_hint) + ".");
+			("Resource " + path + " is a " + to_utf8(resource->get_class()) + ", not a " + to_utf8(p_type_hint) + ".").c_str());
 	return resource;
 }
 

@@ -15,10 +15,10 @@ namespace godot::standin {
 Ref<PackedScene> load_text_scene(const std::string &p_path, const std::filesystem::path &p_file,
 		ResourceLoader::CacheMode p_dependency_cache_mode) {
 	const std::optional<std::string> text = read_text_file(p_file);
-	ERR_FAIL_COND_V_MSG(!text, Ref<PackedScene>(), "Cannot open file '" + p_path + "'.");
+	ERR_FAIL_COND_V_MSG(!text, Ref<PackedScene>(), ("Cannot open file '" + p_path + "'.").c_str());
 	const auto parsed = text::parse_document(*text);
 	if (!parsed) {
-		ERR_PRINT(p_path + ":" + std::to_string(parsed.error().line) + " - Parse Error: " + parsed.error().message);
+		ERR_PRINT((p_path + ":" + std::to_string(parsed.error().line) + " - Parse Error: " + parsed.error().message).c_str());
 		return Ref<PackedScene>();
 	}
 	std::optional<SceneDescription> description =

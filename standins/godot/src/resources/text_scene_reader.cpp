@@ -149,7 +149,7 @@ std::string TextSceneReader::resolve_dependency_path(const std::string &p_path) 
 }
 
 void TextSceneReader::report(int p_line, const std::string &p_message) const {
-	ERR_PRINT(scene_path + ":" + std::to_string(p_line) + " - " + p_message);
+	ERR_PRINT((scene_path + ":" + std::to_string(p_line) + " - " + p_message).c_str());
 }
 
 } // namespace godot::standin
