@@ -6,7 +6,7 @@
 #include <godot_cpp/classes/packed_scene.hpp>
 #include <godot_cpp/classes/resource_loader.hpp>
 #include <godot_cpp/core/error_macros.hpp>
-#include <godot_cpp/standin/engine_host.hpp>
+#include <godot_standin/engine_host.hpp>
 
 #include <chrono>
 #include <csignal>

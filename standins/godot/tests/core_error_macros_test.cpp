@@ -1,6 +1,6 @@
 #include <godot_cpp/core/error_macros.hpp>
-#include <godot_cpp/standin/error_output.hpp>
 #include <godot_cpp/variant/string.hpp>
+#include <godot_standin/error_output.hpp>
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include <godot_cpp/classes/config_file.hpp>
 #include <godot_cpp/classes/file_access.hpp>
-#include <godot_cpp/standin/error_output.hpp>
+#include <godot_standin/error_output.hpp>
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "temp_user_folder.hpp"
 
 #include <godot_cpp/classes/file_access.hpp>
-#include <godot_cpp/standin/project.hpp>
-#include <godot_cpp/standin/user_folder.hpp>
+#include <godot_standin/project.hpp>
+#include <godot_standin/user_folder.hpp>
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include <godot_cpp/standin/error_output.hpp>
+#include <godot_standin/error_output.hpp>
 
 #include <godot_cpp/core/error_macros.hpp>
 #include <godot_cpp/variant/char_string.hpp>

@@ -1,7 +1,7 @@
 #include <godot_cpp/classes/config_file.hpp>
 #include <godot_cpp/classes/file_access.hpp>
 #include <godot_cpp/core/class_db.hpp>
-#include <godot_cpp/standin/engine_classes.hpp>
+#include <godot_standin/engine_classes.hpp>
 
 namespace godot {
 

@@ -5,6 +5,7 @@
 #include "text_scene_reader.hpp"
 
 #include <godot_cpp/core/error_macros.hpp>
+#include <godot_standin/class_access.hpp>
 
 #include <text_format/parser.hpp>
 
@@ -29,7 +30,7 @@ Ref<PackedScene> load_text_scene(const std::string &p_path, const std::filesyste
 	auto shared_description = std::make_shared<const SceneDescription>(std::move(*description));
 	Ref<PackedScene> scene;
 	scene.instantiate();
-	scene->_standin_set_builder(
+	standin::PackedSceneAccess::set_builder(scene,
 			[shared_description]() { return SceneInstantiator(*shared_description).instantiate(); });
 	return scene;
 }

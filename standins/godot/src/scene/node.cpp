@@ -6,6 +6,7 @@
 #include <godot_cpp/classes/viewport.hpp>
 #include <godot_cpp/classes/window.hpp>
 #include <godot_cpp/core/error_macros.hpp>
+#include <godot_standin/class_access.hpp>
 
 #include <algorithm>
 
@@ -125,7 +126,7 @@ void Node::add_child(Node *p_node, bool p_force_readable_name, InternalMode p_in
 	p_node->name = unique_child_name(p_node, p_node->name, p_force_readable_name);
 	attach_child(p_node, p_internal);
 	const ObjectID child_id(p_node->get_instance_id());
-	p_node->_standin_notification(NOTIFICATION_PARENTED);
+	standin::NodeAccess::notification(p_node, NOTIFICATION_PARENTED);
 	if (tree == nullptr || !is_alive(child_id, p_node) || p_node->parent != this) {
 		return; // enters with this node
 	}
@@ -157,7 +158,7 @@ void Node::remove_child_unchecked(Node *p_child) {
 		return;
 	}
 	detach_child(p_child);
-	p_child->_standin_notification(NOTIFICATION_UNPARENTED);
+	standin::NodeAccess::notification(p_child, NOTIFICATION_UNPARENTED);
 }
 
 void Node::attach_child(Node *p_child, InternalMode p_internal) {
@@ -399,15 +400,15 @@ void Node::queue_free() {
 	SceneTree *target = tree != nullptr ? tree : Object::cast_to<SceneTree>(Engine::get_singleton()->get_main_loop());
 	ERR_FAIL_NULL_MSG(target, "Can't queue free a node when no SceneTree is available.");
 	queued_for_deletion = true;
-	target->_standin_queue_delete(this);
+	standin::SceneTreeAccess::queue_delete(target, this);
 }
 
 double Node::get_process_delta_time() const {
-	return tree != nullptr ? tree->_standin_get_process_delta() : 0.0;
+	return tree != nullptr ? standin::SceneTreeAccess::get_process_delta(tree) : 0.0;
 }
 
 double Node::get_physics_process_delta_time() const {
-	return tree != nullptr ? tree->_standin_get_physics_delta() : 0.0;
+	return tree != nullptr ? standin::SceneTreeAccess::get_physics_delta(tree) : 0.0;
 }
 
 void Node::set_owner(Node *p_owner) {
@@ -520,7 +521,7 @@ void Node::propagate_exit_tree() {
 		parent->emit_signal("child_exiting_tree", this);
 	}
 	if (leaving != nullptr) {
-		leaving->_standin_node_removed(this);
+		standin::SceneTreeAccess::node_removed(leaving, this);
 	}
 	ready_notified = false;
 	tree = nullptr;

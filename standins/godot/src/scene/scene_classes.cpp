@@ -4,7 +4,7 @@
 #include <godot_cpp/classes/scene_tree.hpp>
 #include <godot_cpp/classes/timer.hpp>
 #include <godot_cpp/classes/window.hpp>
-#include <godot_cpp/standin/engine_classes.hpp>
+#include <godot_standin/engine_classes.hpp>
 
 namespace godot {
 

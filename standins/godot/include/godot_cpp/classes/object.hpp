@@ -14,10 +14,21 @@ namespace godot {
 
 namespace standin {
 struct ObjectState;
-}
+struct ObjectAccess;
+template <typename T>
+T *post_initialize(T *p_object);
+} // namespace standin
+
+template <typename T>
+void memdelete(T *p_object);
 
 class Object {
 	friend class ClassDB;
+	friend struct standin::ObjectAccess;
+	template <typename T>
+	friend void memdelete(T *p_object);
+	template <typename T>
+	friend T *standin::post_initialize(T *p_object);
 
 public:
 	enum ConnectFlags {
@@ -82,16 +93,6 @@ public:
 		return dynamic_cast<const T *>(p_object);
 	}
 
-	// Stand-in hooks. memdelete calls _standin_predelete() before the destructor, while virtual
-	// calls still reach the most derived class (a Node leaves the tree there).
-	virtual void _standin_predelete() {}
-	virtual void _standin_postinitialize() {}
-	virtual const char *_standin_class_name() const { return "Object"; }
-	// An inert stand-in for a runtime extension class created inside the editor.
-	bool _standin_is_placeholder() const;
-	const StringName &_standin_placeholder_class() const;
-	void _standin_make_placeholder(const StringName &p_extension_class);
-
 	template <typename T, typename B>
 	static void register_virtuals() {}
 
@@ -100,6 +101,17 @@ protected:
 	static void (*_get_bind_methods())() { return &Object::_bind_methods; }
 
 private:
+	// Engine side (standin::ObjectAccess). memdelete calls _standin_predelete() before the
+	// destructor, while virtual calls still reach the most derived class (a Node leaves the tree
+	// there).
+	virtual void _standin_predelete() {}
+	virtual void _standin_postinitialize() {}
+	virtual const char *_standin_class_name() const { return "Object"; }
+	// An inert stand-in for a runtime extension class created inside the editor.
+	bool _standin_is_placeholder() const;
+	const StringName &_standin_placeholder_class() const;
+	void _standin_make_placeholder(const StringName &p_extension_class);
+
 	uint64_t instance_id = 0;
 	std::unique_ptr<standin::ObjectState> state;
 };

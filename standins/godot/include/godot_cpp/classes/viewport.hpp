@@ -7,9 +7,14 @@ namespace godot {
 
 class Camera3D;
 
+namespace standin {
+struct ViewportAccess;
+}
+
 // A rendering target: here only its size, its "size_changed" signal and input delivery.
 class Viewport : public Node {
 	GDSTANDIN_ENGINE_CLASS(Viewport, Node)
+	friend struct standin::ViewportAccess;
 
 public:
 	Viewport() = default;
@@ -25,9 +30,6 @@ public:
 	void set_input_as_handled() { input_handled = true; }
 	bool is_input_handled() const { return input_handled; }
 
-	// Stand-in hooks.
-	void _standin_set_camera_3d(Camera3D *p_camera) { camera_3d = p_camera; }
-
 protected:
 	static void _bind_methods();
 	// Emits "size_changed" when the size changes.
@@ -35,6 +37,9 @@ protected:
 	Vector2 get_viewport_size() const { return size; }
 
 private:
+	// Engine side (standin::ViewportAccess).
+	void _standin_set_camera_3d(Camera3D *p_camera) { camera_3d = p_camera; }
+
 	Vector2 size;
 	Camera3D *camera_3d = nullptr;
 	bool input_handled = false;
