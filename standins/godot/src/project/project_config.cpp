@@ -1,4 +1,4 @@
-#include "text_file.hpp"
+#include <engine_text/text_file.hpp>
 
 #include <godot_standin/project.hpp>
 

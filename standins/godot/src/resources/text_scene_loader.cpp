@@ -1,8 +1,8 @@
 #include "text_scene_loader.hpp"
 
-#include "../project/text_file.hpp"
 #include "scene_instantiator.hpp"
 #include "text_scene_reader.hpp"
+#include <engine_text/text_file.hpp>
 
 #include <godot_cpp/core/error_macros.hpp>
 #include <godot_standin/class_access.hpp>
