@@ -3,6 +3,7 @@
 # engine_text/. Apply with: sed -E -i -f scripts/dev/standin-internal-rename.sed FILES
 # (sources under standins/godot and tests/; the extension never used any of these).
 # A file that gains an accessor call also needs #include <godot_standin/class_access.hpp>.
+# Never run it on class_access.hpp itself: the accessors' own bodies make these calls.
 
 # Header paths.
 s#<godot_cpp/standin/virtual_callbacks\.hpp>#<godot_cpp/core/virtual_callbacks.hpp>#g
@@ -71,4 +72,5 @@ s/([A-Za-z_][A-Za-z0-9_]*(\(\))?((::|->|\.)[A-Za-z_][A-Za-z0-9_]*(\(\))?)*)->_st
 s/([A-Za-z_][A-Za-z0-9_]*(\(\))?((::|->|\.)[A-Za-z_][A-Za-z0-9_]*(\(\))?)*)->_standin_set_builder\(/standin::PackedSceneAccess::set_builder(\1, /g
 s/([A-Za-z_][A-Za-z0-9_]*(\(\))?((::|->|\.)[A-Za-z_][A-Za-z0-9_]*(\(\))?)*)->_standin_set_camera_3d\(\)/standin::ViewportAccess::set_camera_3d(\1)/g
 s/([A-Za-z_][A-Za-z0-9_]*(\(\))?((::|->|\.)[A-Za-z_][A-Za-z0-9_]*(\(\))?)*)->_standin_set_camera_3d\(/standin::ViewportAccess::set_camera_3d(\1, /g
+# Engine::_standin_reset and OS::_standin_reset: one overloaded accessor for both singletons.
 s/([A-Za-z_][A-Za-z0-9_]*(\(\))?((::|->|\.)[A-Za-z_][A-Za-z0-9_]*(\(\))?)*)->_standin_reset\(\)/standin::SingletonAccess::reset(\1)/g
