@@ -140,6 +140,18 @@ int break_msg_probe() {
 	}
 	return finished;
 }
+int editor_cond_probe(bool p_broken) {
+	ERR_FAIL_COND_V_EDMSG(p_broken, 0, "Broken, also for the editor.");
+	return 1;
+}
+int editor_print_probe() {
+	ERR_PRINT_ED("Printed for the editor.");
+	return 1;
+}
+int editor_warn_probe() {
+	WARN_PRINT_ED("Warned for the editor.");
+	return 1;
+}
 int print_probe() {
 	ERR_PRINT("Printed.");
 	return 1;
@@ -234,8 +246,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, CoreErrorMacros,
 				MacroCase{ "ContinueMessage", continue_msg_probe, 3, "Skipping item 1." },
 				MacroCase{ "BreakLeavesTheLoop", break_probe, 1, "Condition \"item == 1\" is true. Breaking." },
 				MacroCase{ "BreakMessage", break_msg_probe, 1, "Stopping." },
+				MacroCase{ "EditorCondMessage", [] { return editor_cond_probe(true); }, 0, "Broken, also for the editor." },
 				MacroCase{ "Print", print_probe, 1, "Printed." },
-				MacroCase{ "Warning", warn_probe, 1, "Careful.", EngineMessageKind::Warning }),
+				MacroCase{ "Warning", warn_probe, 1, "Careful.", EngineMessageKind::Warning },
+				MacroCase{ "EditorPrint", editor_print_probe, 1, "Printed for the editor." },
+				MacroCase{ "EditorWarning", editor_warn_probe, 1, "Warned for the editor.", EngineMessageKind::Warning }),
 		[](const ::testing::TestParamInfo<MacroCase> &p_info) { return std::string(p_info.param.name); });
 
 // Three calls through one site, one through another.
@@ -245,6 +260,8 @@ void print_once_from_two_sites() {
 		WARN_PRINT_ONCE("Warned once.");
 	}
 	ERR_PRINT_ONCE("Second site.");
+	ERR_PRINT_ONCE_ED("Editor site.");
+	WARN_PRINT_ONCE_ED("Editor warning.");
 }
 
 void deprecated_function() {
@@ -270,7 +287,7 @@ TEST(CoreErrorMacrosOnce, EachCallSitePrintsOnce) {
 	for (const EngineMessage &message : capture.messages()) {
 		printed.push_back(std::string(message.kind == EngineMessageKind::Warning ? "W|" : "E|") + message.message);
 	}
-	EXPECT_EQ(printed, (std::vector<std::string>{ "E|First site.", "W|Warned once.", "E|Second site.", "W|This method has been deprecated and will be removed in the future.", "W|Use the new one." }));
+	EXPECT_EQ(printed, (std::vector<std::string>{ "E|First site.", "W|Warned once.", "E|Second site.", "E|Editor site.", "W|Editor warning.", "W|This method has been deprecated and will be removed in the future.", "W|Use the new one." }));
 }
 
 // The crash macros print, then stop the process.

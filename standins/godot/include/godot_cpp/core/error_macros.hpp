@@ -338,3 +338,22 @@ void _err_flush_stdout();
 #else
 #define DEV_ASSERT(m_cond)
 #endif
+
+// The forms that also notify the editor. There is no editor here: they print like the plain ones.
+#define ERR_FAIL_INDEX_EDMSG(m_index, m_size, m_msg) ERR_FAIL_INDEX_MSG(m_index, m_size, m_msg)
+#define ERR_FAIL_INDEX_V_EDMSG(m_index, m_size, m_retval, m_msg) ERR_FAIL_INDEX_V_MSG(m_index, m_size, m_retval, m_msg)
+#define ERR_FAIL_UNSIGNED_INDEX_EDMSG(m_index, m_size, m_msg) ERR_FAIL_UNSIGNED_INDEX_MSG(m_index, m_size, m_msg)
+#define ERR_FAIL_UNSIGNED_INDEX_V_EDMSG(m_index, m_size, m_retval, m_msg) \
+	ERR_FAIL_UNSIGNED_INDEX_V_MSG(m_index, m_size, m_retval, m_msg)
+#define ERR_FAIL_NULL_EDMSG(m_param, m_msg) ERR_FAIL_NULL_MSG(m_param, m_msg)
+#define ERR_FAIL_NULL_V_EDMSG(m_param, m_retval, m_msg) ERR_FAIL_NULL_V_MSG(m_param, m_retval, m_msg)
+#define ERR_FAIL_COND_EDMSG(m_cond, m_msg) ERR_FAIL_COND_MSG(m_cond, m_msg)
+#define ERR_FAIL_COND_V_EDMSG(m_cond, m_retval, m_msg) ERR_FAIL_COND_V_MSG(m_cond, m_retval, m_msg)
+#define ERR_CONTINUE_EDMSG(m_cond, m_msg) ERR_CONTINUE_MSG(m_cond, m_msg)
+#define ERR_BREAK_EDMSG(m_cond, m_msg) ERR_BREAK_MSG(m_cond, m_msg)
+#define ERR_FAIL_EDMSG(m_msg) ERR_FAIL_MSG(m_msg)
+#define ERR_FAIL_V_EDMSG(m_retval, m_msg) ERR_FAIL_V_MSG(m_retval, m_msg)
+#define ERR_PRINT_ED(m_msg) ERR_PRINT(m_msg)
+#define WARN_PRINT_ED(m_msg) WARN_PRINT(m_msg)
+#define ERR_PRINT_ONCE_ED(m_msg) ERR_PRINT_ONCE(m_msg)
+#define WARN_PRINT_ONCE_ED(m_msg) WARN_PRINT_ONCE(m_msg)
