@@ -1,7 +1,7 @@
 #include "scene_test_nodes.hpp"
 
 #include <godot_cpp/classes/engine.hpp>
-#include <godot_cpp/standin/engine_host.hpp>
+#include <godot_standin/engine_host.hpp>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

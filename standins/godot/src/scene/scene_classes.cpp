@@ -1,10 +1,9 @@
 #include <godot_cpp/classes/engine.hpp>
 #include <godot_cpp/classes/input_event.hpp>
-#include <godot_cpp/classes/os.hpp>
 #include <godot_cpp/classes/scene_tree.hpp>
 #include <godot_cpp/classes/timer.hpp>
 #include <godot_cpp/classes/window.hpp>
-#include <godot_cpp/standin/engine_classes.hpp>
+#include <godot_standin/engine_classes.hpp>
 
 namespace godot {
 
@@ -20,7 +19,6 @@ namespace {
 
 void register_scene_classes() {
 	ClassDB::register_engine_class<Engine>();
-	ClassDB::register_engine_class<OS>();
 	ClassDB::register_engine_class<InputEvent>();
 	ClassDB::register_engine_class<Node>();
 	ClassDB::register_engine_class<Viewport>();

@@ -3,7 +3,7 @@
 #include <godot_cpp/classes/input_event.hpp>
 #include <godot_cpp/classes/ref.hpp>
 #include <godot_cpp/core/class_db.hpp>
-#include <godot_cpp/standin/virtual_callbacks.hpp>
+#include <godot_cpp/core/virtual_callbacks.hpp>
 #include <godot_cpp/variant/node_path.hpp>
 #include <godot_cpp/variant/typed_array.hpp>
 
@@ -16,9 +16,14 @@ class SceneTree;
 class Viewport;
 class Window;
 
+namespace standin {
+struct NodeAccess;
+}
+
 // A node of the scene tree. Main thread only.
 class Node : public Object {
 	GDSTANDIN_ENGINE_CLASS(Node, Object)
+	friend struct standin::NodeAccess;
 
 public:
 	enum InternalMode {
@@ -128,18 +133,18 @@ public:
 	// the most derived one first.
 	void notification(int p_what, bool p_reversed = false);
 
-	// Stand-in hooks.
+protected:
+	static void _bind_methods();
 	// Engine-side reactions of the stand-in's own node classes (Timer, Viewport, ...), the way the
 	// engine's notifications drive them. Overrides call their parent class's version first.
 	virtual void _standin_notification(int p_what) { (void)p_what; }
-	// Enters or leaves the tree as its root (the host's root window).
+
+private:
+	// Engine side (standin::NodeAccess): enters or leaves the tree as its root (the host's root
+	// window).
 	void _standin_set_tree(SceneTree *p_tree);
 	void _standin_predelete() override;
 
-protected:
-	static void _bind_methods();
-
-private:
 	void propagate_enter_tree(SceneTree *p_tree);
 	void propagate_ready();
 	void propagate_exit_tree();

@@ -9,9 +9,11 @@ namespace godot {
 
 class Camera3D;
 
+
 // A rendering target: here only its size, its "size_changed" signal and input delivery.
 class Viewport : public Node {
 	GDSTANDIN_ENGINE_CLASS(Viewport, Node)
+	friend class Camera3D;
 
 public:
 	Viewport() = default;
@@ -27,8 +29,15 @@ public:
 	void set_input_as_handled() { input_handled = true; }
 	bool is_input_handled() const { return input_handled; }
 
-	// Stand-in hooks: the engine's bookkeeping of the 3D cameras inside this viewport, kept in
-	// the order they entered. Called by Camera3D.
+protected:
+	static void _bind_methods();
+	// Emits "size_changed" when the size changes.
+	void set_viewport_size(const Vector2 &p_size);
+	Vector2 get_viewport_size() const { return size; }
+
+private:
+	// Engine side: the engine's bookkeeping of the 3D cameras inside
+	// this viewport, kept in the order they entered. Called by Camera3D.
 	// Adds a camera; true when it is the only one.
 	bool _standin_camera_3d_add(Camera3D *p_camera);
 	// Removes a camera; the viewport is left without a current one if it was that.
@@ -38,13 +47,6 @@ public:
 	// With no current camera, the first other camera inside the tree becomes current.
 	void _standin_camera_3d_make_next_current(Camera3D *p_exclude);
 
-protected:
-	static void _bind_methods();
-	// Emits "size_changed" when the size changes.
-	void set_viewport_size(const Vector2 &p_size);
-	Vector2 get_viewport_size() const { return size; }
-
-private:
 	Vector2 size;
 	Camera3D *camera_3d = nullptr;
 	std::vector<Camera3D *> cameras_3d;
