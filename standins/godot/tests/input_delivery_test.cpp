@@ -3,9 +3,12 @@
 #include <godot_cpp/classes/circle_shape2d.hpp>
 #include <godot_cpp/classes/collision_shape2d.hpp>
 #include <godot_cpp/classes/input_event_key.hpp>
+#include <godot_cpp/classes/rectangle_shape2d.hpp>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <numbers>
 #include <ostream>
 
 using namespace godot;
@@ -132,6 +135,58 @@ TEST_F(InputDeliveryTest, SwitchedOffInputProcessingSkipsTheNode) {
 	engine.iterations(1);
 
 	EXPECT_EQ(journal(), (Journal{ "input B1", "input A", "input Scene", "unhandled B1", "unhandled A", "unhandled Scene" }));
+}
+
+struct PickCase {
+	const char *name;
+	Vector2 point;
+	bool pickable;
+	uint32_t layer;
+	Journal expected;
+};
+
+// The area's shapes count in child order; a shape's own transform (here a rotated, offset
+// rectangle) places it.
+TEST_F(InputDeliveryTest, PickingReportsTheShapeUnderThePointOfPickableAreas) {
+	Area2D *area = make_named<Area2D>("Pad");
+	area->set_position(Vector2(800, 100));
+	for (const char *name : { "First", "Second" }) {
+		CollisionShape2D *shape = make_named<CollisionShape2D>(name);
+		Ref<RectangleShape2D> rectangle;
+		rectangle.instantiate();
+		rectangle->set_size(Vector2(40, 10));
+		shape->set_shape(rectangle);
+		area->add_child(shape);
+	}
+	Object::cast_to<Node2D>(area->get_child(1))->set_position(Vector2(100, 0));
+	Object::cast_to<Node2D>(area->get_child(1))->set_rotation(real_t(std::numbers::pi / 2));
+	scene->add_child(area);
+	area->connect("input_event", godot::standin::make_function_callable([](const Variant **p_args, int) {
+		journal().push_back("input_event Pad shape " + std::to_string(static_cast<int64_t>(*p_args[2])));
+		return Variant();
+	},
+										 area));
+
+	const PickCase cases[] = {
+		{ "first shape", Vector2(815, 103), true, 1, { "input_event Pad shape 0" } },
+		{ "second shape, rotated", Vector2(903, 118), true, 1, { "input_event Pad shape 1" } },
+		{ "outside the rotated shape", Vector2(915, 100), true, 1, {} },
+		{ "not pickable", Vector2(815, 103), false, 1, {} },
+		{ "no collision layer", Vector2(815, 103), true, 0, {} },
+	};
+	int32_t finger = 0;
+	for (const PickCase &row : cases) {
+		SCOPED_TRACE(row.name);
+		area->set_pickable(row.pickable);
+		area->set_collision_layer(row.layer);
+		user.touch_press(finger++, row.point);
+		engine.iterations(1);
+		Journal picked;
+		std::copy_if(journal().begin(), journal().end(), std::back_inserter(picked),
+				[](const std::string &p_line) { return p_line.starts_with("input_event Pad"); });
+		EXPECT_EQ(picked, row.expected);
+		journal().clear();
+	}
 }
 
 } // namespace

@@ -69,11 +69,22 @@ bool is_pointer(const Ref<InputEvent> &p_event) {
 			Object::cast_to<InputEventScreenDrag>(p_event.ptr()) != nullptr;
 }
 
+// Wheel events pass STOP controls (the engine's mouse_force_pass_scroll_events, on by default).
+bool is_scroll(const Ref<InputEvent> &p_event) {
+	const auto *button = Object::cast_to<InputEventMouseButton>(p_event.ptr());
+	if (button == nullptr) {
+		return false;
+	}
+	const MouseButton index = button->get_button_index();
+	return index == MOUSE_BUTTON_WHEEL_UP || index == MOUSE_BUTTON_WHEEL_DOWN || index == MOUSE_BUTTON_WHEEL_LEFT ||
+			index == MOUSE_BUTTON_WHEEL_RIGHT;
+}
+
 // The event in p_control's frame, then up the chain of parent controls while they PASS; a STOP
 // control ends a pointer event there. True when the event stopped.
 bool call_gui_input(Viewport *p_viewport, Control *p_control, Ref<InputEvent> p_event) {
 	const ObjectID viewport_id(p_viewport->get_instance_id());
-	const bool pointer = is_pointer(p_event);
+	const bool stoppable = is_pointer(p_event) && !is_scroll(p_event);
 	CanvasItem *item = p_control;
 	while (item != nullptr) {
 		const ObjectID item_id(item->get_instance_id());
@@ -87,7 +98,7 @@ bool call_gui_input(Viewport *p_viewport, Control *p_control, Ref<InputEvent> p_
 			if (p_viewport->is_input_handled()) {
 				return true;
 			}
-			if (control->get_mouse_filter() == Control::MOUSE_FILTER_STOP && pointer) {
+			if (control->get_mouse_filter() == Control::MOUSE_FILTER_STOP && stoppable) {
 				return true;
 			}
 		}
@@ -179,11 +190,11 @@ bool route_mouse_button(Viewport *p_viewport, const Ref<InputEventMouseButton> &
 		Control *target = control_of(p_viewport->_standin_mouse_focus);
 		return target != nullptr && call_gui_input(p_viewport, target, localized(p_button, target));
 	}
+	p_viewport->_standin_mouse_focus_buttons &= ~mask;
 	Control *target = control_of(p_viewport->_standin_mouse_focus);
 	if (target == nullptr) {
-		return false;
+		return false; // a release only goes where a press went
 	}
-	p_viewport->_standin_mouse_focus_buttons &= ~mask;
 	if (p_viewport->_standin_mouse_focus_buttons == 0) {
 		p_viewport->_standin_mouse_focus = ObjectID();
 	}
