@@ -88,7 +88,7 @@ void pick(Viewport *p_viewport) {
 
 // The engine picks in the viewport's physics step after the events came in.
 void start_picking() {
-	standin::EngineHost::get().get_frame_hooks().add(standin::FrameStage::PHYSICS_TICK_START, standin::FRAME_HOOK_ORDER_INPUT,
+	standin::EngineHost::get().get_frame_hooks().add(standin::FrameStage::PHYSICS_TICK_START, standin::FRAME_HOOK_ORDER_PICKING,
 			"physics_picking", [](double) {
 				SceneTree *tree = standin::EngineHost::get().get_tree();
 				Window *root = tree != nullptr ? tree->get_root() : nullptr;
