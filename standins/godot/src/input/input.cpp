@@ -49,7 +49,7 @@ bool Input::is_action_pressed(const StringName &p_action, bool p_exact_match) co
 	return action_state != nullptr && action_state->pressed;
 }
 
-// Not tied to the current action_state: a press and release delivered together are both "just" seen,
+// Not tied to the current state: a press and release delivered together are both "just" seen,
 // as with the engine's default (non-legacy) rule.
 bool Input::is_action_just_pressed(const StringName &p_action, bool p_exact_match) const {
 	ERR_FAIL_COND_V_MSG(!InputMap::get_singleton()->has_action(p_action), false, unknown_action_message(p_action));
@@ -249,9 +249,7 @@ void Input::emulate_mouse(const Ref<InputEvent> &p_event) {
 }
 
 void Input::update_actions(const Ref<InputEvent> &p_event) {
-	if (p_event->is_echo()) {
-		return; // an echo repeats a press the action_state has already
-	}
+	// An echo counts as a press: after the press it repeats, it changes nothing.
 	InputMap *map = InputMap::get_singleton();
 	for (const StringName &action : map->_standin_action_names()) {
 		bool pressed = false;
