@@ -12,6 +12,23 @@ using namespace input_test;
 
 namespace {
 
+// Listens to its own "gui_input" through a bound method, the way the library's touch controls do.
+class TouchListener : public Control {
+	GDCLASS(TouchListener, Control)
+
+public:
+	std::vector<std::string> seen;
+
+	void _ready() override { connect("gui_input", Callable(this, "on_input_event")); }
+	void on_input_event(const Ref<InputEvent> &p_event) {
+		const Ref<InputEventScreenTouch> touch = p_event;
+		seen.push_back(touch.is_valid() ? (touch->is_pressed() ? "touch down" : "touch up") : text_of(p_event->get_class()));
+	}
+
+protected:
+	static void _bind_methods() { ClassDB::bind_method(D_METHOD("on_input_event"), &TouchListener::on_input_event); }
+};
+
 GuiProbe *make_probe(const char *p_name, Control::MouseFilter p_filter, const Rect2 &p_rect) {
 	GuiProbe *probe = make_named<GuiProbe>(p_name);
 	probe->set_mouse_filter(p_filter);
@@ -125,6 +142,22 @@ TEST_F(GuiInputTest, TheFirstFingerAlsoPressesTheMouse) {
 	user.touch_release(0);
 	engine.iterations(1);
 	EXPECT_FALSE(Input::get_singleton()->is_mouse_button_pressed(MOUSE_BUTTON_LEFT));
+}
+
+TEST_F(GuiInputTest, ABoundMethodConnectedToGuiInputGetsTheEvents) {
+	if (!ClassDB::class_exists("TouchListener")) {
+		GDREGISTER_CLASS(TouchListener);
+	}
+	Input::get_singleton()->set_emulate_mouse_from_touch(true);
+	TouchListener *listener = make_named<TouchListener>("Listener");
+	listener->set_anchors_and_offsets_preset(Control::PRESET_FULL_RECT);
+	engine.add_to_root(make_named<Node>("Body"))->add_child(listener);
+
+	user.touch_press(0, Vector2(900, 400));
+	user.touch_release(0);
+	engine.iterations(1);
+
+	EXPECT_EQ(listener->seen, (std::vector<std::string>{ "InputEventMouseButton", "touch down", "InputEventMouseButton", "touch up" }));
 }
 
 class GuiFocusTest : public GuiInputTest {
