@@ -6,6 +6,7 @@
 #include <godot_cpp/standin/callable_function.hpp>
 
 #include <algorithm>
+#include <numbers>
 
 namespace godot {
 
@@ -305,6 +306,14 @@ void Control::set_rotation(real_t p_radians) {
 	rotation = p_radians;
 }
 
+void Control::set_rotation_degrees(real_t p_degrees) {
+	set_rotation(p_degrees * real_t(std::numbers::pi / 180.0));
+}
+
+real_t Control::get_rotation_degrees() const {
+	return rotation * real_t(180.0 / std::numbers::pi);
+}
+
 void Control::set_scale(const Vector2 &p_scale) {
 	scale = p_scale;
 	if (scale.x == 0) {
@@ -354,6 +363,10 @@ void Control::_standin_call_gui_input(const Ref<InputEvent> &p_event) {
 		return;
 	}
 	_gui_input(p_event);
+	if (ObjectDB::get_instance(self) != this || !is_inside_tree() || get_viewport()->is_input_handled()) {
+		return;
+	}
+	_standin_gui_input(p_event);
 }
 
 // Focus.
@@ -568,6 +581,8 @@ void Control::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("get_combined_minimum_size"), &Control::get_combined_minimum_size);
 	ClassDB::bind_method(D_METHOD("set_rotation", "radians"), &Control::set_rotation);
 	ClassDB::bind_method(D_METHOD("get_rotation"), &Control::get_rotation);
+	ClassDB::bind_method(D_METHOD("set_rotation_degrees", "degrees"), &Control::set_rotation_degrees);
+	ClassDB::bind_method(D_METHOD("get_rotation_degrees"), &Control::get_rotation_degrees);
 	ClassDB::bind_method(D_METHOD("set_scale", "scale"), &Control::set_scale);
 	ClassDB::bind_method(D_METHOD("get_scale"), &Control::get_scale);
 	ClassDB::bind_method(D_METHOD("set_pivot_offset", "pivot_offset"), &Control::set_pivot_offset);
@@ -617,6 +632,8 @@ void Control::_bind_methods() {
 	ADD_PROPERTY(PropertyInfo(Variant::VECTOR2, "global_position", PROPERTY_HINT_NONE, "", PROPERTY_USAGE_NONE),
 			"_set_global_position", "get_global_position");
 	ADD_PROPERTY(PropertyInfo(Variant::FLOAT, "rotation"), "set_rotation", "get_rotation");
+	ADD_PROPERTY(PropertyInfo(Variant::FLOAT, "rotation_degrees", PROPERTY_HINT_NONE, "", PROPERTY_USAGE_EDITOR),
+			"set_rotation_degrees", "get_rotation_degrees");
 	ADD_PROPERTY(PropertyInfo(Variant::VECTOR2, "scale"), "set_scale", "get_scale");
 	ADD_PROPERTY(PropertyInfo(Variant::VECTOR2, "pivot_offset"), "set_pivot_offset", "get_pivot_offset");
 	ADD_PROPERTY(PropertyInfo(Variant::VECTOR2, "custom_minimum_size"), "set_custom_minimum_size", "get_custom_minimum_size");

@@ -1,10 +1,12 @@
 #include "gui_input.hpp"
 
+#include <godot_cpp/classes/button.hpp>
 #include <godot_cpp/classes/canvas_item.hpp>
 #include <godot_cpp/classes/color_rect.hpp>
 #include <godot_cpp/classes/control.hpp>
 #include <godot_cpp/classes/label.hpp>
 #include <godot_cpp/classes/node2d.hpp>
+#include <godot_cpp/classes/progress_bar.hpp>
 #include <godot_cpp/classes/scene_tree.hpp>
 #include <godot_cpp/classes/sprite2d.hpp>
 #include <godot_cpp/classes/texture2d.hpp>
@@ -27,6 +29,10 @@ void register_ui_classes() {
 	ClassDB::register_engine_class<Label>();
 	ClassDB::register_engine_class<TextureRect>();
 	ClassDB::register_engine_class<ColorRect>();
+	ClassDB::register_engine_class<Range>();
+	ClassDB::register_engine_class<ProgressBar>();
+	ClassDB::register_engine_class<BaseButton>();
+	ClassDB::register_engine_class<Button>();
 	Viewport::_standin_set_gui_route(&standin::route_gui_input);
 }
 

@@ -101,6 +101,8 @@ public:
 	Vector2 get_combined_minimum_size() const;
 	void set_rotation(real_t p_radians);
 	real_t get_rotation() const { return rotation; }
+	void set_rotation_degrees(real_t p_degrees);
+	real_t get_rotation_degrees() const;
 	// A zero component is stored as CMP_EPSILON, as the engine does.
 	void set_scale(const Vector2 &p_scale);
 	Vector2 get_scale() const { return scale; }
@@ -146,8 +148,11 @@ public:
 
 	// Stand-in hooks.
 	void _standin_notification(int p_what) override;
-	// Emits "gui_input", then calls _gui_input unless the event got handled meanwhile.
+	// Emits "gui_input", then calls _gui_input and the engine class's own reaction, each unless the
+	// event got handled meanwhile.
 	void _standin_call_gui_input(const Ref<InputEvent> &p_event);
+	// The engine class's own reaction to a GUI event (a button's press), after _gui_input.
+	virtual void _standin_gui_input(const Ref<InputEvent> &p_event) { (void)p_event; }
 	// Re-computes position and size from anchors and offsets (the engine's _size_changed).
 	void _standin_update_layout();
 
