@@ -9,7 +9,6 @@
 #include <godot_cpp/classes/progress_bar.hpp>
 #include <godot_cpp/classes/scene_tree.hpp>
 #include <godot_cpp/classes/sprite2d.hpp>
-#include <godot_cpp/classes/texture2d.hpp>
 #include <godot_cpp/classes/texture_rect.hpp>
 #include <godot_cpp/classes/window.hpp>
 #include <godot_cpp/standin/engine_classes.hpp>
@@ -21,7 +20,6 @@ namespace godot {
 namespace {
 
 void register_ui_classes() {
-	ClassDB::register_engine_class<Texture2D>();
 	ClassDB::register_engine_class<CanvasItem>();
 	ClassDB::register_engine_class<Node2D>();
 	ClassDB::register_engine_class<Sprite2D>();

@@ -1,21 +1,20 @@
 #pragma once
 
-#include <godot_cpp/classes/resource.hpp>
-#include <godot_cpp/core/class_db.hpp>
+#include <godot_cpp/classes/texture.hpp>
 #include <godot_cpp/variant/vector2.hpp>
+
+#include <cstdint>
 
 namespace godot {
 
-// A 2D texture: here only its size. Loaders give subclasses that know theirs.
-class Texture2D : public Resource {
-	GDSTANDIN_ENGINE_CLASS(Texture2D, Resource)
+// A 2D texture: its size in pixels. The stand-in draws nothing, so only the size is known.
+class Texture2D : public Texture {
+	GDSTANDIN_ENGINE_CLASS(Texture2D, Texture)
 
 public:
-	Texture2D() = default;
-
 	virtual int32_t get_width() const { return 0; }
 	virtual int32_t get_height() const { return 0; }
-	Vector2 get_size() const { return Vector2(real_t(get_width()), real_t(get_height())); }
+	Vector2 get_size() const;
 
 protected:
 	static void _bind_methods();

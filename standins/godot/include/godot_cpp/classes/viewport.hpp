@@ -43,8 +43,18 @@ public:
 	// Takes the focus from its owner ("focus_exited" on it).
 	void gui_release_focus();
 
-	// Stand-in hooks.
-	void _standin_set_camera_3d(Camera3D *p_camera) { camera_3d = p_camera; }
+	// Stand-in hooks: the engine's bookkeeping of the 3D cameras inside this viewport, kept in
+	// the order they entered. Called by Camera3D.
+	// Adds a camera; true when it is the only one.
+	bool _standin_camera_3d_add(Camera3D *p_camera);
+	// Removes a camera; the viewport is left without a current one if it was that.
+	void _standin_camera_3d_remove(Camera3D *p_camera);
+	// Makes p_camera (or none) current: "lost current" to the old one, "became current" to the new.
+	void _standin_camera_3d_set(Camera3D *p_camera);
+	// With no current camera, the first other camera inside the tree becomes current.
+	void _standin_camera_3d_make_next_current(Camera3D *p_exclude);
+
+	// Stand-in hooks of the GUI.
 	static void _standin_set_gui_route(GuiInputRoute p_route);
 	// The GUI's state: the focus owner, the control holding the mouse buttons, and the control each
 	// finger went down on.
@@ -65,6 +75,7 @@ private:
 	Vector2 size;
 	Vector2 mouse_position;
 	Camera3D *camera_3d = nullptr;
+	std::vector<Camera3D *> cameras_3d;
 	std::vector<Ref<InputEvent>> picking_events;
 	bool input_handled = false;
 };
