@@ -29,6 +29,34 @@ protected:
 	static void _bind_methods() { ClassDB::bind_method(D_METHOD("on_input_event"), &TouchListener::on_input_event); }
 };
 
+// Notes the control notifications it hears.
+class NotedControl : public Control {
+	GDCLASS(NotedControl, Control)
+
+public:
+	void _notification(int p_what) {
+		switch (p_what) {
+			case NOTIFICATION_RESIZED:
+				note("notification resized", this);
+				break;
+			case NOTIFICATION_FOCUS_ENTER:
+				note("notification focus enter", this);
+				break;
+			case NOTIFICATION_FOCUS_EXIT:
+				note("notification focus exit", this);
+				break;
+			case NOTIFICATION_VISIBILITY_CHANGED:
+				note("notification visibility", this);
+				break;
+			default:
+				break;
+		}
+	}
+
+protected:
+	static void _bind_methods() {}
+};
+
 GuiProbe *make_probe(const char *p_name, Control::MouseFilter p_filter, const Rect2 &p_rect) {
 	GuiProbe *probe = make_named<GuiProbe>(p_name);
 	probe->set_mouse_filter(p_filter);
@@ -212,6 +240,26 @@ TEST_F(GuiFocusTest, HidingOrReleasingLosesTheFocusLeavingTheTreeSilently) {
 	EXPECT_EQ(engine.root()->gui_get_focus_owner(), nullptr);
 	EXPECT_EQ(journal(), (Journal{ "focus_entered Inner", "focus_exited Inner", "focus_entered Inner", "focus_exited Inner", "focus_entered Inner" }));
 	memdelete(inner);
+}
+
+// The engine's reactions come first, then the extension class's _notification; hiding drops the
+// focus within the engine's reaction, and a focus exit reaches the extension class first.
+TEST_F(GuiFocusTest, ExtensionControlsHearTheNotificationsAfterTheSignals) {
+	if (!ClassDB::class_exists("NotedControl")) {
+		GDREGISTER_CLASS(NotedControl);
+	}
+	NotedControl *control = make_named<NotedControl>("Noted");
+	screen->add_child(control);
+	for (const char *signal : { "resized", "focus_entered", "focus_exited", "visibility_changed" }) {
+		note_signal(control, signal, control);
+	}
+	control->set_focus_mode(Control::FOCUS_ALL);
+
+	control->set_size(Vector2(10, 10));
+	control->grab_focus();
+	control->hide();
+
+	EXPECT_EQ(journal(), (Journal{ "resized Noted", "notification resized Noted", "focus_entered Noted", "notification focus enter Noted", "visibility_changed Noted", "notification focus exit Noted", "focus_exited Noted", "notification visibility Noted" }));
 }
 
 // Keys go to the focus owner alone, not up to its parents.

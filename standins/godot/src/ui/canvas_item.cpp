@@ -29,8 +29,7 @@ void CanvasItem::set_visible(bool p_visible) {
 	const bool parent_visible = is_inside_tree() && (parent_item == nullptr || parent_item->is_visible_in_tree());
 	if (!parent_visible) {
 		// Nothing changes on screen; only this item hears of it.
-		_standin_visibility_changed();
-		emit_signal("visibility_changed");
+		notification(NOTIFICATION_VISIBILITY_CHANGED);
 		return;
 	}
 	propagate_visibility_changed(p_visible);
@@ -39,8 +38,7 @@ void CanvasItem::set_visible(bool p_visible) {
 // Down to the items whose own flag is set: a hidden child does not change with its parent.
 void CanvasItem::propagate_visibility_changed(bool p_visible_in_tree) {
 	const ObjectID self(get_instance_id());
-	_standin_visibility_changed();
-	emit_signal("visibility_changed");
+	notification(NOTIFICATION_VISIBILITY_CHANGED);
 	if (ObjectDB::get_instance(self) != this) {
 		return;
 	}
@@ -60,6 +58,13 @@ void CanvasItem::set_z_index(int32_t p_z_index) {
 	constexpr int32_t z_min = -4096;
 	constexpr int32_t z_max = 4096;
 	z_index = p_z_index < z_min ? z_min : (p_z_index > z_max ? z_max : p_z_index);
+}
+
+void CanvasItem::_standin_notification(int p_what) {
+	Node::_standin_notification(p_what);
+	if (p_what == NOTIFICATION_VISIBILITY_CHANGED) {
+		emit_signal("visibility_changed");
+	}
 }
 
 Transform2D CanvasItem::get_global_transform() const {

@@ -278,7 +278,7 @@ void Control::_standin_update_layout() {
 	}
 	const ObjectID self(get_instance_id());
 	if (size_changed) {
-		emit_signal("resized");
+		notification(NOTIFICATION_RESIZED);
 		if (ObjectDB::get_instance(self) != this) {
 			return;
 		}
@@ -394,7 +394,7 @@ void Control::grab_focus() {
 	const ObjectID self(get_instance_id());
 	viewport->emit_signal("gui_focus_changed", this);
 	if (ObjectDB::get_instance(self) == this) {
-		emit_signal("focus_entered");
+		notification(NOTIFICATION_FOCUS_ENTER);
 	}
 }
 
@@ -418,7 +418,7 @@ void Viewport::gui_release_focus() {
 	Control *focused = gui_get_focus_owner();
 	_standin_focus_owner = ObjectID();
 	if (focused != nullptr) {
-		focused->emit_signal("focus_exited");
+		focused->notification(Control::NOTIFICATION_FOCUS_EXIT, true);
 	}
 }
 
@@ -515,12 +515,24 @@ void Control::_standin_notification(int p_what) {
 				viewport->_standin_mouse_focus_buttons = 0;
 			}
 		} break;
+		case NOTIFICATION_VISIBILITY_CHANGED:
+			drop_focus_when_hidden();
+			break;
+		case NOTIFICATION_RESIZED:
+			emit_signal("resized");
+			break;
+		case NOTIFICATION_FOCUS_ENTER:
+			emit_signal("focus_entered");
+			break;
+		case NOTIFICATION_FOCUS_EXIT:
+			emit_signal("focus_exited");
+			break;
 		default:
 			break;
 	}
 }
 
-void Control::_standin_visibility_changed() {
+void Control::drop_focus_when_hidden() {
 	if (is_visible_in_tree()) {
 		return;
 	}

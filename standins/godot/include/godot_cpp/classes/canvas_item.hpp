@@ -19,8 +19,8 @@ public:
 
 	CanvasItem() = default;
 
-	// Changing it emits "visibility_changed" here and on the visible canvas items below; hiding
-	// emits "hidden" as well.
+	// Changing it sends NOTIFICATION_VISIBILITY_CHANGED ("visibility_changed") here and to the
+	// visible canvas items below; hiding emits "hidden" as well.
 	void set_visible(bool p_visible);
 	bool is_visible() const { return visible; }
 	// Visible itself and along its chain of parent items; false outside the tree.
@@ -46,10 +46,11 @@ public:
 	// What a child control lays itself out in; a canvas item that is no control gives no area.
 	virtual Rect2 get_anchorable_rect() const { return Rect2(); }
 
+	// Stand-in hooks: NOTIFICATION_VISIBILITY_CHANGED emits "visibility_changed".
+	void _standin_notification(int p_what) override;
+
 protected:
 	static void _bind_methods();
-	// Called when this item's own visibility as seen in the tree changes.
-	virtual void _standin_visibility_changed() {}
 
 private:
 	void propagate_visibility_changed(bool p_visible_in_tree);

@@ -146,7 +146,8 @@ public:
 	int32_t get_theme_font_size(const StringName &p_name, const StringName &p_theme_type = StringName()) const;
 	int32_t get_theme_constant(const StringName &p_name, const StringName &p_theme_type = StringName()) const;
 
-	// Stand-in hooks.
+	// Stand-in hooks: NOTIFICATION_RESIZED, _FOCUS_ENTER and _FOCUS_EXIT emit "resized",
+	// "focus_entered" and "focus_exited"; hiding drops the focus.
 	void _standin_notification(int p_what) override;
 	// Emits "gui_input", then calls _gui_input and the engine class's own reaction, each unless the
 	// event got handled meanwhile.
@@ -158,10 +159,10 @@ public:
 
 protected:
 	static void _bind_methods();
-	void _standin_visibility_changed() override;
 
 private:
 	void compute_offsets(const Rect2 &p_rect);
+	void drop_focus_when_hidden();
 	void relayout_children();
 	void set_offset_left(real_t p_value) { set_offset(SIDE_LEFT, p_value); }
 	real_t get_offset_left() const { return offsets[SIDE_LEFT]; }
