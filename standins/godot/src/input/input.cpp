@@ -184,11 +184,6 @@ void Input::parse_now(const Ref<InputEvent> &p_event, bool p_is_emulated) {
 		} else {
 			mouse_button_mask &= ~mask_of(button->get_button_index());
 		}
-		mouse_position = button->get_global_position();
-	}
-	const Ref<InputEventMouseMotion> motion = p_event;
-	if (motion.is_valid()) {
-		mouse_position = motion->get_global_position();
 	}
 	if (!p_is_emulated) {
 		emulate_mouse(p_event);
@@ -309,7 +304,6 @@ void Input::_standin_reset() {
 	keys_pressed.clear();
 	physical_keys_pressed.clear();
 	mouse_button_mask = 0;
-	mouse_position = Vector2();
 	buffered_events.clear();
 	mouse_from_touch_index = -1;
 	emulate_mouse_from_touch = true;

@@ -43,7 +43,6 @@ public:
 	bool is_key_pressed(Key p_keycode) const;
 	bool is_physical_key_pressed(Key p_keycode) const;
 	bool is_mouse_button_pressed(MouseButton p_button) const;
-	Vector2 get_last_mouse_position() const { return mouse_position; }
 
 	// Buffered until the next frame start.
 	void parse_input_event(const Ref<InputEvent> &p_event);
@@ -89,7 +88,6 @@ private:
 	std::set<Key> keys_pressed;
 	std::set<Key> physical_keys_pressed;
 	uint64_t mouse_button_mask = 0;
-	Vector2 mouse_position;
 	std::deque<Ref<InputEvent>> buffered_events;
 	int32_t mouse_from_touch_index = -1;
 	bool emulate_mouse_from_touch = true;
