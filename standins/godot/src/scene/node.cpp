@@ -551,8 +551,14 @@ void Node::switch_on_overridden_processing() {
 	if ((overridden & standin::VIRTUAL_INPUT) != 0) {
 		set_process_input(true);
 	}
+	if ((overridden & standin::VIRTUAL_SHORTCUT_INPUT) != 0) {
+		set_process_shortcut_input(true);
+	}
 	if ((overridden & standin::VIRTUAL_UNHANDLED_INPUT) != 0) {
 		set_process_unhandled_input(true);
+	}
+	if ((overridden & standin::VIRTUAL_UNHANDLED_KEY_INPUT) != 0) {
+		set_process_unhandled_key_input(true);
 	}
 }
 
@@ -584,7 +590,11 @@ void Node::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("is_physics_processing"), &Node::is_physics_processing);
 	ClassDB::bind_method(D_METHOD("set_process_input", "enable"), &Node::set_process_input);
 	ClassDB::bind_method(D_METHOD("is_processing_input"), &Node::is_processing_input);
+	ClassDB::bind_method(D_METHOD("set_process_shortcut_input", "enable"), &Node::set_process_shortcut_input);
+	ClassDB::bind_method(D_METHOD("is_processing_shortcut_input"), &Node::is_processing_shortcut_input);
 	ClassDB::bind_method(D_METHOD("set_process_unhandled_input", "enable"), &Node::set_process_unhandled_input);
+	ClassDB::bind_method(D_METHOD("set_process_unhandled_key_input", "enable"), &Node::set_process_unhandled_key_input);
+	ClassDB::bind_method(D_METHOD("is_processing_unhandled_key_input"), &Node::is_processing_unhandled_key_input);
 	ClassDB::bind_method(D_METHOD("is_processing_unhandled_input"), &Node::is_processing_unhandled_input);
 	ClassDB::bind_method(D_METHOD("set_process_internal", "enable"), &Node::set_process_internal);
 	ClassDB::bind_method(D_METHOD("is_processing_internal"), &Node::is_processing_internal);

@@ -54,7 +54,9 @@ public:
 	virtual void _process(double p_delta) { (void)p_delta; }
 	virtual void _physics_process(double p_delta) { (void)p_delta; }
 	virtual void _input(const Ref<InputEvent> &p_event) { (void)p_event; }
+	virtual void _shortcut_input(const Ref<InputEvent> &p_event) { (void)p_event; }
 	virtual void _unhandled_input(const Ref<InputEvent> &p_event) { (void)p_event; }
+	virtual void _unhandled_key_input(const Ref<InputEvent> &p_event) { (void)p_event; }
 
 	template <typename T, typename B>
 	static void register_virtuals() {
@@ -64,7 +66,9 @@ public:
 		GODOT_STANDIN_CHECK_VIRTUAL(_process, VIRTUAL_PROCESS)
 		GODOT_STANDIN_CHECK_VIRTUAL(_physics_process, VIRTUAL_PHYSICS_PROCESS)
 		GODOT_STANDIN_CHECK_VIRTUAL(_input, VIRTUAL_INPUT)
+		GODOT_STANDIN_CHECK_VIRTUAL(_shortcut_input, VIRTUAL_SHORTCUT_INPUT)
 		GODOT_STANDIN_CHECK_VIRTUAL(_unhandled_input, VIRTUAL_UNHANDLED_INPUT)
+		GODOT_STANDIN_CHECK_VIRTUAL(_unhandled_key_input, VIRTUAL_UNHANDLED_KEY_INPUT)
 	}
 
 	// Children. A taken name is replaced: "@Class@n" by default, "Name2"-style when
@@ -109,8 +113,12 @@ public:
 	bool is_physics_processing() const { return physics_processing; }
 	void set_process_input(bool p_enabled) { processing_input = p_enabled; }
 	bool is_processing_input() const { return processing_input; }
+	void set_process_shortcut_input(bool p_enabled) { processing_shortcut_input = p_enabled; }
+	bool is_processing_shortcut_input() const { return processing_shortcut_input; }
 	void set_process_unhandled_input(bool p_enabled) { processing_unhandled_input = p_enabled; }
 	bool is_processing_unhandled_input() const { return processing_unhandled_input; }
+	void set_process_unhandled_key_input(bool p_enabled) { processing_unhandled_key_input = p_enabled; }
+	bool is_processing_unhandled_key_input() const { return processing_unhandled_key_input; }
 	void set_process_internal(bool p_enabled) { processing_internal = p_enabled; }
 	bool is_processing_internal() const { return processing_internal; }
 	void set_physics_process_internal(bool p_enabled) { physics_processing_internal = p_enabled; }
@@ -171,7 +179,9 @@ private:
 	bool processing = false;
 	bool physics_processing = false;
 	bool processing_input = false;
+	bool processing_shortcut_input = false;
 	bool processing_unhandled_input = false;
+	bool processing_unhandled_key_input = false;
 	bool processing_internal = false;
 	bool physics_processing_internal = false;
 };

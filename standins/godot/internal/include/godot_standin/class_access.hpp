@@ -4,6 +4,8 @@
 // the binding does not offer an extension. Each struct is a friend of its class.
 
 #include <godot_cpp/classes/engine.hpp>
+#include <godot_cpp/classes/input.hpp>
+#include <godot_cpp/classes/input_map.hpp>
 #include <godot_cpp/classes/node.hpp>
 #include <godot_cpp/classes/node3d.hpp>
 #include <godot_cpp/classes/os.hpp>
@@ -75,6 +77,10 @@ struct SingletonAccess {
 	static void reset(Engine *p_engine) { p_engine->_standin_reset(); }
 	// Features, permission answer and arguments.
 	static void reset(OS *p_os) { p_os->_standin_reset(); }
+	// Every action state and buffered event.
+	static void reset(Input *p_input) { p_input->_standin_reset(); }
+	// Every action (the project's come back at each start).
+	static void reset(InputMap *p_map) { p_map->_standin_clear(); }
 };
 
 struct PackedSceneAccess {
@@ -90,6 +96,18 @@ struct PackedSceneAccess {
 struct Node3DAccess {
 	// Between NOTIFICATION_ENTER_WORLD and NOTIFICATION_EXIT_WORLD.
 	static bool is_inside_world(const Node3D *p_node) { return p_node->_standin_is_inside_world(); }
+};
+
+// The GUI's state kept in each viewport, for the UI and picking layers.
+struct ViewportAccess {
+	static void set_gui_route(Viewport::GuiInputRoute p_route) { Viewport::_standin_set_gui_route(p_route); }
+	static ObjectID &focus_owner(Viewport *p_viewport) { return p_viewport->_standin_focus_owner; }
+	static ObjectID &mouse_focus(Viewport *p_viewport) { return p_viewport->_standin_mouse_focus; }
+	static uint64_t &mouse_focus_buttons(Viewport *p_viewport) { return p_viewport->_standin_mouse_focus_buttons; }
+	static std::map<int32_t, ObjectID> &touch_focus(Viewport *p_viewport) { return p_viewport->_standin_touch_focus; }
+	static std::vector<Ref<InputEvent>> take_picking_events(Viewport *p_viewport) {
+		return p_viewport->_standin_take_picking_events();
+	}
 };
 
 } // namespace godot::standin
