@@ -13,6 +13,10 @@
 #include "autoload/network_traversal_manager.h"
 #include "autoload/settings.h"
 #include "autoload/sync_manager.h"
+#include "control/damage_indicator.h"
+#include "control/primary_combat_button.h"
+#include "control/touch_event_listener.h"
+#include "control/touch_screen_interface.h"
 #include "voice_chat/voice_chat.h"
 
 using namespace godot;
@@ -35,6 +39,10 @@ void initialize_quillmoor_module(ModuleInitializationLevel level) {
     GDREGISTER_RUNTIME_CLASS(GlobalSignalCarrier);
     GDREGISTER_RUNTIME_CLASS(Settings);
     GDREGISTER_RUNTIME_CLASS(VoiceChat);
+    GDREGISTER_CLASS(DamageIndicator);
+    GDREGISTER_CLASS(TouchEventListener);
+    GDREGISTER_CLASS(TouchScreenInterface);
+    GDREGISTER_CLASS(PrimaryCombatButton);
 }
 
 void uninitialize_quillmoor_module(ModuleInitializationLevel) {}

@@ -13,6 +13,10 @@
 #include "autoload/network_traversal_manager.h"
 #include "autoload/settings.h"
 #include "autoload/sync_manager.h"
+#include "control/damage_indicator.h"
+#include "control/primary_combat_button.h"
+#include "control/touch_event_listener.h"
+#include "control/touch_screen_interface.h"
 #include "register_types.h"
 #include "voice_chat/voice_chat.h"
 
@@ -46,6 +50,10 @@ constexpr ExpectedClass EXPECTED_CLASSES[] = {
     {"GlobalSignalCarrier", "Node", true, &is_library_instance<GlobalSignalCarrier>},
     {"Settings", "Node", true, &is_library_instance<Settings>},
     {"VoiceChat", "Node", true, &is_library_instance<VoiceChat>},
+    {"DamageIndicator", "Control", false, &is_library_instance<DamageIndicator>},
+    {"TouchEventListener", "Control", false, &is_library_instance<TouchEventListener>},
+    {"TouchScreenInterface", "Control", false, &is_library_instance<TouchScreenInterface>},
+    {"PrimaryCombatButton", "Control", false, &is_library_instance<PrimaryCombatButton>},
 };
 
 class RegistrationTest : public godot::standin::testing::EngineTest {
