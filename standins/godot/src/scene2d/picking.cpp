@@ -1,4 +1,3 @@
-#include <godot_standin/class_access.hpp>
 #include <godot_cpp/classes/collision_object2d.hpp>
 #include <godot_cpp/classes/collision_shape2d.hpp>
 #include <godot_cpp/classes/input_event_mouse.hpp>
@@ -7,6 +6,7 @@
 #include <godot_cpp/classes/scene_tree.hpp>
 #include <godot_cpp/classes/window.hpp>
 #include <godot_cpp/core/object.hpp>
+#include <godot_standin/class_access.hpp>
 #include <godot_standin/engine_host.hpp>
 
 #include <optional>
@@ -53,7 +53,7 @@ int32_t shape_under(const CollisionObject2D *p_object, const Vector2 &p_point) {
 			continue;
 		}
 		const Vector2 local = shape_node->get_global_transform().affine_inverse().xform(p_point);
-		if (!shape_node->is_disabled() && shape_node->get_shape()->_standin_has_point(local)) {
+		if (!shape_node->is_disabled() && standin::Shape2DAccess::has_point(shape_node->get_shape().ptr(), local)) {
 			return index;
 		}
 		++index;
@@ -78,7 +78,7 @@ void pick(Viewport *p_viewport) {
 			}
 			const int32_t shape_idx = shape_under(object, *point);
 			if (shape_idx >= 0) {
-				object->_standin_input_event(p_viewport, event, shape_idx);
+				standin::CollisionObject2DAccess::input_event(object, p_viewport, event, shape_idx);
 			}
 			if (ObjectDB::get_instance(viewport_id) != p_viewport) {
 				return;

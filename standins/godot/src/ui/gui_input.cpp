@@ -1,6 +1,5 @@
 #include "gui_input.hpp"
 
-#include <godot_standin/class_access.hpp>
 #include <godot_cpp/classes/control.hpp>
 #include <godot_cpp/classes/input_event_key.hpp>
 #include <godot_cpp/classes/input_event_mouse_button.hpp>
@@ -9,6 +8,7 @@
 #include <godot_cpp/classes/input_event_screen_touch.hpp>
 #include <godot_cpp/classes/viewport.hpp>
 #include <godot_cpp/core/object.hpp>
+#include <godot_standin/class_access.hpp>
 
 #include <vector>
 
@@ -91,7 +91,7 @@ bool call_gui_input(Viewport *p_viewport, Control *p_control, Ref<InputEvent> p_
 		const ObjectID item_id(item->get_instance_id());
 		if (Control *control = Object::cast_to<Control>(item)) {
 			if (control->get_mouse_filter() != Control::MOUSE_FILTER_IGNORE) {
-				control->_standin_call_gui_input(p_event);
+				ControlAccess::call_gui_input(control, p_event);
 			}
 			if (!is_alive(viewport_id, p_viewport) || !is_alive(item_id, item) || !control->is_inside_tree()) {
 				return false;
@@ -218,7 +218,7 @@ void route_key(Viewport *p_viewport, const Ref<InputEvent> &p_key) {
 		return;
 	}
 	if (focused != nullptr) {
-		focused->_standin_call_gui_input(p_key);
+		ControlAccess::call_gui_input(focused, p_key);
 	}
 }
 

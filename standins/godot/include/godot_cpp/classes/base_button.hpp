@@ -22,10 +22,9 @@ public:
 	void set_pressed_no_signal(bool p_pressed) { button_pressed = p_pressed; }
 	bool is_pressed() const { return button_pressed; }
 
-	void _standin_gui_input(const Ref<InputEvent> &p_event) override;
-
 protected:
 	static void _bind_methods();
+	void _standin_gui_input(const Ref<InputEvent> &p_event) override;
 
 private:
 	void on_action(bool p_down, bool p_over);

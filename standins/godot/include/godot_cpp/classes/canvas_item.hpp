@@ -46,10 +46,9 @@ public:
 	// What a child control lays itself out in; a canvas item that is no control gives no area.
 	virtual Rect2 get_anchorable_rect() const { return Rect2(); }
 
-	// Stand-in hooks: NOTIFICATION_VISIBILITY_CHANGED emits "visibility_changed".
-	void _standin_notification(int p_what) override;
-
 protected:
+	// NOTIFICATION_VISIBILITY_CHANGED emits "visibility_changed".
+	void _standin_notification(int p_what) override;
 	static void _bind_methods();
 
 private:

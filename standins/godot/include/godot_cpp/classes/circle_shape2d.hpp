@@ -13,10 +13,9 @@ public:
 	void set_radius(real_t p_radius) { radius = p_radius; }
 	real_t get_radius() const { return radius; }
 
-	bool _standin_has_point(const Vector2 &p_point) const override { return p_point.length() <= radius; }
-
 protected:
 	static void _bind_methods();
+	bool _standin_has_point(const Vector2 &p_point) const override { return p_point.length() <= radius; }
 
 private:
 	real_t radius = 10;

@@ -6,9 +6,14 @@ namespace godot {
 
 class Viewport;
 
+namespace standin {
+struct CollisionObject2DAccess;
+} // namespace standin
+
 // A 2D physics object. The stand-in simulates no 2D physics: its shapes serve input picking only.
 class CollisionObject2D : public Node2D {
 	GDSTANDIN_ENGINE_CLASS(CollisionObject2D, Node2D)
+	friend struct standin::CollisionObject2DAccess;
 
 public:
 	CollisionObject2D() = default;
@@ -27,13 +32,13 @@ public:
 	void set_collision_mask(uint32_t p_mask) { collision_mask = p_mask; }
 	uint32_t get_collision_mask() const { return collision_mask; }
 
-	// Stand-in hooks: emits "input_event" and calls _input_event.
-	void _standin_input_event(Viewport *p_viewport, const Ref<InputEvent> &p_event, int32_t p_shape_idx);
-
 protected:
 	static void _bind_methods();
 
 private:
+	// Emits "input_event" and calls _input_event.
+	void _standin_input_event(Viewport *p_viewport, const Ref<InputEvent> &p_event, int32_t p_shape_idx);
+
 	void set_collision_layer_value_int(int64_t p_layer) { collision_layer = static_cast<uint32_t>(p_layer); }
 	int64_t get_collision_layer_value_int() const { return collision_layer; }
 	void set_collision_mask_value_int(int64_t p_mask) { collision_mask = static_cast<uint32_t>(p_mask); }

@@ -8,11 +8,16 @@
 
 namespace godot {
 
+namespace standin {
+struct ControlAccess;
+} // namespace standin
+
 // A GUI element laid out by anchors and offsets in its parent control, or in the viewport's
 // visible rectangle when its parent is no canvas item (the root, a 3D node). Receives pointer
 // events under it and key events while it has the focus.
 class Control : public CanvasItem {
 	GDSTANDIN_ENGINE_CLASS(Control, CanvasItem)
+	friend struct standin::ControlAccess;
 
 public:
 	static constexpr int NOTIFICATION_RESIZED = 40;
@@ -146,21 +151,20 @@ public:
 	int32_t get_theme_font_size(const StringName &p_name, const StringName &p_theme_type = StringName()) const;
 	int32_t get_theme_constant(const StringName &p_name, const StringName &p_theme_type = StringName()) const;
 
-	// Stand-in hooks: NOTIFICATION_RESIZED, _FOCUS_ENTER and _FOCUS_EXIT emit "resized",
-	// "focus_entered" and "focus_exited"; hiding drops the focus.
+protected:
+	// NOTIFICATION_RESIZED, _FOCUS_ENTER and _FOCUS_EXIT emit "resized", "focus_entered" and
+	// "focus_exited"; hiding drops the focus.
 	void _standin_notification(int p_what) override;
-	// Emits "gui_input", then calls _gui_input and the engine class's own reaction, each unless the
-	// event got handled meanwhile.
-	void _standin_call_gui_input(const Ref<InputEvent> &p_event);
 	// The engine class's own reaction to a GUI event (a button's press), after _gui_input.
 	virtual void _standin_gui_input(const Ref<InputEvent> &p_event) { (void)p_event; }
-	// Re-computes position and size from anchors and offsets (the engine's _size_changed).
-	void _standin_update_layout();
-
-protected:
 	static void _bind_methods();
 
 private:
+	// Emits "gui_input", then calls _gui_input and the engine class's own reaction, each unless the
+	// event got handled meanwhile.
+	void _standin_call_gui_input(const Ref<InputEvent> &p_event);
+	// Re-computes position and size from anchors and offsets (the engine's _size_changed).
+	void _standin_update_layout();
 	void compute_offsets(const Rect2 &p_rect);
 	void drop_focus_when_hidden();
 	void relayout_children();

@@ -14,12 +14,11 @@ public:
 	void set_size(const Vector2 &p_size) { size = p_size; }
 	Vector2 get_size() const { return size; }
 
+protected:
+	static void _bind_methods();
 	bool _standin_has_point(const Vector2 &p_point) const override {
 		return Math::abs(p_point.x) <= size.x / 2 && Math::abs(p_point.y) <= size.y / 2;
 	}
-
-protected:
-	static void _bind_methods();
 
 private:
 	Vector2 size = Vector2(20, 20);

@@ -6,21 +6,26 @@
 
 namespace godot {
 
+namespace standin {
+struct Shape2DAccess;
+} // namespace standin
+
 // A 2D collision shape; here only for picking.
 class Shape2D : public Resource {
 	GDSTANDIN_ENGINE_CLASS(Shape2D, Resource)
+	friend struct standin::Shape2DAccess;
 
 public:
 	Shape2D() = default;
+
+protected:
+	static void _bind_methods() {}
 
 	// In the shape's own coordinates, edges included.
 	virtual bool _standin_has_point(const Vector2 &p_point) const {
 		(void)p_point;
 		return false;
 	}
-
-protected:
-	static void _bind_methods() {}
 };
 
 } // namespace godot

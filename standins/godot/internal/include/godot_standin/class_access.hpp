@@ -3,6 +3,8 @@
 // The engine side of the stand-in's classes: what the host, the layers and the tests reach that
 // the binding does not offer an extension. Each struct is a friend of its class.
 
+#include <godot_cpp/classes/collision_object2d.hpp>
+#include <godot_cpp/classes/control.hpp>
 #include <godot_cpp/classes/engine.hpp>
 #include <godot_cpp/classes/input.hpp>
 #include <godot_cpp/classes/input_map.hpp>
@@ -11,6 +13,7 @@
 #include <godot_cpp/classes/os.hpp>
 #include <godot_cpp/classes/packed_scene.hpp>
 #include <godot_cpp/classes/scene_tree.hpp>
+#include <godot_cpp/classes/shape2d.hpp>
 #include <godot_cpp/classes/viewport.hpp>
 
 #include <cstddef>
@@ -92,7 +95,6 @@ struct PackedSceneAccess {
 	}
 };
 
-
 struct Node3DAccess {
 	// Between NOTIFICATION_ENTER_WORLD and NOTIFICATION_EXIT_WORLD.
 	static bool is_inside_world(const Node3D *p_node) { return p_node->_standin_is_inside_world(); }
@@ -107,6 +109,28 @@ struct ViewportAccess {
 	static std::map<int32_t, ObjectID> &touch_focus(Viewport *p_viewport) { return p_viewport->_standin_touch_focus; }
 	static std::vector<Ref<InputEvent>> take_picking_events(Viewport *p_viewport) {
 		return p_viewport->_standin_take_picking_events();
+	}
+};
+
+// Picking: the shapes' hit test and the picked object's delivery.
+struct Shape2DAccess {
+	// In the shape's own coordinates, edges included.
+	static bool has_point(const Shape2D *p_shape, const Vector2 &p_point) { return p_shape->_standin_has_point(p_point); }
+};
+
+struct CollisionObject2DAccess {
+	// Emits "input_event" and calls _input_event.
+	static void input_event(CollisionObject2D *p_object, Viewport *p_viewport, const Ref<InputEvent> &p_event,
+			int32_t p_shape_idx) {
+		p_object->_standin_input_event(p_viewport, p_event, p_shape_idx);
+	}
+};
+
+struct ControlAccess {
+	// Emits "gui_input", then calls _gui_input and the engine class's own reaction, each unless the
+	// event got handled meanwhile.
+	static void call_gui_input(Control *p_control, const Ref<InputEvent> &p_event) {
+		p_control->_standin_call_gui_input(p_event);
 	}
 };
 
