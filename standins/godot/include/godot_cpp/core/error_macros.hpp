@@ -244,32 +244,28 @@ void _err_flush_stdout();
 // Unconditional failures.
 
 #define ERR_FAIL()                                                                              \
-	if (true) {                                                                                 \
+	do {                                                                                        \
 		::godot::_err_print_error(FUNCTION_STR, __FILE__, __LINE__, "Method/function failed."); \
 		return;                                                                                 \
-	} else                                                                                      \
-		((void)0)
+	} while (false)
 
 #define ERR_FAIL_MSG(m_msg)                                                                            \
-	if (true) {                                                                                        \
+	do {                                                                                               \
 		::godot::_err_print_error(FUNCTION_STR, __FILE__, __LINE__, "Method/function failed.", m_msg); \
 		return;                                                                                        \
-	} else                                                                                             \
-		((void)0)
+	} while (false)
 
 #define ERR_FAIL_V(m_retval)                                                                                               \
-	if (true) {                                                                                                            \
+	do {                                                                                                                   \
 		::godot::_err_print_error(FUNCTION_STR, __FILE__, __LINE__, "Method/function failed. Returning: " _STR(m_retval)); \
 		return m_retval;                                                                                                   \
-	} else                                                                                                                 \
-		((void)0)
+	} while (false)
 
 #define ERR_FAIL_V_MSG(m_retval, m_msg)                                                                                           \
-	if (true) {                                                                                                                   \
+	do {                                                                                                                          \
 		::godot::_err_print_error(FUNCTION_STR, __FILE__, __LINE__, "Method/function failed. Returning: " _STR(m_retval), m_msg); \
 		return m_retval;                                                                                                          \
-	} else                                                                                                                        \
-		((void)0)
+	} while (false)
 
 #define CRASH_NOW()                                                                                    \
 	if (true) {                                                                                        \
