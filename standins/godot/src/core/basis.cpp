@@ -372,6 +372,14 @@ Vector3 Basis::get_scale() const {
 	return get_scale_abs() * det_sign;
 }
 
+Vector3 Basis::get_euler_normalized(EulerOrder p_order) const {
+	Basis rotation = orthonormalized();
+	if (rotation.determinant() < 0) {
+		rotation.scale(Vector3(-1, -1, -1)); // a proper rotation, so that Euler angles exist
+	}
+	return rotation.get_euler(p_order);
+}
+
 Basis Basis::slerp(const Basis &p_to, real_t p_weight) const {
 	const Quaternion from = get_quaternion();
 	const Quaternion to = p_to.get_quaternion();

@@ -45,7 +45,7 @@ void run_processing_pass(SceneTree *p_tree, Pass p_pass, double p_delta) {
 		}
 		Node *node = entry.node;
 		if (physics ? node->is_physics_processing_internal() : node->is_processing_internal()) {
-			node->_standin_notification(physics ? Node::NOTIFICATION_INTERNAL_PHYSICS_PROCESS : Node::NOTIFICATION_INTERNAL_PROCESS);
+			node->notification(physics ? Node::NOTIFICATION_INTERNAL_PHYSICS_PROCESS : Node::NOTIFICATION_INTERNAL_PROCESS);
 			if (!still_here(entry)) {
 				continue;
 			}
@@ -57,7 +57,7 @@ void run_processing_pass(SceneTree *p_tree, Pass p_pass, double p_delta) {
 				node->_process(p_delta);
 			}
 			if (still_here(entry)) {
-				node->_standin_notification(physics ? Node::NOTIFICATION_PHYSICS_PROCESS : Node::NOTIFICATION_PROCESS);
+				node->notification(physics ? Node::NOTIFICATION_PHYSICS_PROCESS : Node::NOTIFICATION_PROCESS);
 			}
 		}
 	}

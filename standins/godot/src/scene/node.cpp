@@ -125,7 +125,7 @@ void Node::add_child(Node *p_node, bool p_force_readable_name, InternalMode p_in
 	p_node->name = unique_child_name(p_node, p_node->name, p_force_readable_name);
 	attach_child(p_node, p_internal);
 	const ObjectID child_id(p_node->get_instance_id());
-	p_node->_standin_notification(NOTIFICATION_PARENTED);
+	p_node->notification(NOTIFICATION_PARENTED);
 	if (tree == nullptr || !is_alive(child_id, p_node) || p_node->parent != this) {
 		return; // enters with this node
 	}
@@ -157,7 +157,7 @@ void Node::remove_child_unchecked(Node *p_child) {
 		return;
 	}
 	detach_child(p_child);
-	p_child->_standin_notification(NOTIFICATION_UNPARENTED);
+	p_child->notification(NOTIFICATION_UNPARENTED);
 }
 
 void Node::attach_child(Node *p_child, InternalMode p_internal) {
@@ -390,6 +390,16 @@ Window *Node::get_window() const {
 	return nullptr;
 }
 
+void Node::notification(int p_what, bool p_reversed) {
+	if (p_reversed) {
+		_standin_extension_notification(p_what, true);
+		_standin_notification(p_what);
+		return;
+	}
+	_standin_notification(p_what);
+	_standin_extension_notification(p_what, false);
+}
+
 // Freeing.
 
 void Node::queue_free() {
@@ -446,7 +456,7 @@ void Node::_standin_set_tree(SceneTree *p_tree) {
 void Node::propagate_enter_tree(SceneTree *p_tree) {
 	const ObjectID self(get_instance_id());
 	tree = p_tree;
-	_standin_notification(NOTIFICATION_ENTER_TREE);
+	notification(NOTIFICATION_ENTER_TREE);
 	_enter_tree();
 	if (!is_alive(self, this) || tree != p_tree) {
 		return;
@@ -481,7 +491,7 @@ void Node::propagate_ready() {
 		}
 	}
 	--blocked;
-	_standin_notification(NOTIFICATION_POST_ENTER_TREE);
+	notification(NOTIFICATION_POST_ENTER_TREE);
 	if (!ready_first || tree == nullptr) {
 		return;
 	}
@@ -491,7 +501,7 @@ void Node::propagate_ready() {
 	if (!is_alive(self, this)) {
 		return;
 	}
-	_standin_notification(NOTIFICATION_READY);
+	notification(NOTIFICATION_READY);
 	emit_signal("ready");
 }
 
@@ -515,7 +525,7 @@ void Node::propagate_exit_tree() {
 		return;
 	}
 	emit_signal("tree_exiting");
-	_standin_notification(NOTIFICATION_EXIT_TREE);
+	notification(NOTIFICATION_EXIT_TREE, true);
 	if (parent != nullptr) {
 		parent->emit_signal("child_exiting_tree", this);
 	}

@@ -123,6 +123,11 @@ public:
 	void set_owner(Node *p_owner);
 	Node *get_owner() const;
 
+	// The engine classes' reactions (_standin_notification), then the extension classes'
+	// _notification from the topmost class down; reversed, the extension classes go first,
+	// the most derived one first.
+	void notification(int p_what, bool p_reversed = false);
+
 	// Stand-in hooks.
 	// Engine-side reactions of the stand-in's own node classes (Timer, Viewport, ...), the way the
 	// engine's notifications drive them. Overrides call their parent class's version first.

@@ -94,9 +94,16 @@ public:
 
 	template <typename T, typename B>
 	static void register_virtuals() {}
+	// Runs the _notification of each extension class in the chain (GDCLASS overrides it).
+	virtual void _standin_extension_notification(int p_what, bool p_reversed) {
+		(void)p_what;
+		(void)p_reversed;
+	}
 
 protected:
 	static void _bind_methods() {}
+	// What an extension class's own _notification hides; GDCLASS calls only a class's own one.
+	void _notification(int p_what) { (void)p_what; }
 	static void (*_get_bind_methods())() { return &Object::_bind_methods; }
 
 private:

@@ -3,6 +3,8 @@
 // Class macros. GDCLASS gives an extension class its name, its parent link, the hook that runs
 // its own _bind_methods once at registration, and the detection of overridden engine callbacks.
 
+#include <type_traits>
+
 namespace godot {
 class ClassDB;
 }
@@ -31,20 +33,32 @@ protected:                                              \
                                                         \
 private:
 
-// For classes of an extension.
-#define GDCLASS(m_class, m_inherits)                                   \
-	GODOT_STANDIN_CLASS_COMMON(m_class, m_inherits)                    \
-public:                                                                \
-	template <typename T, typename B>                                  \
-	static void register_virtuals() {                                  \
-		m_inherits::template register_virtuals<T, B>();                \
-	}                                                                  \
-                                                                       \
-protected:                                                             \
-	static void _standin_register_virtuals() {                         \
-		m_inherits::template register_virtuals<m_class, m_inherits>(); \
-	}                                                                  \
-                                                                       \
+// For classes of an extension. A class that declares its own `void _notification(int)` gets it
+// called for every notification, after its parent classes' (before them when reversed).
+#define GDCLASS(m_class, m_inherits)                                                               \
+	GODOT_STANDIN_CLASS_COMMON(m_class, m_inherits)                                                \
+public:                                                                                            \
+	template <typename T, typename B>                                                              \
+	static void register_virtuals() {                                                              \
+		m_inherits::template register_virtuals<T, B>();                                            \
+	}                                                                                              \
+	void _standin_extension_notification(int p_what, bool p_reversed) override {                   \
+		if (!p_reversed) {                                                                         \
+			m_inherits::_standin_extension_notification(p_what, p_reversed);                       \
+		}                                                                                          \
+		if constexpr (std::is_same_v<decltype(&m_class::_notification), void (m_class::*)(int)>) { \
+			m_class::_notification(p_what);                                                        \
+		}                                                                                          \
+		if (p_reversed) {                                                                          \
+			m_inherits::_standin_extension_notification(p_what, p_reversed);                       \
+		}                                                                                          \
+	}                                                                                              \
+                                                                                                   \
+protected:                                                                                         \
+	static void _standin_register_virtuals() {                                                     \
+		m_inherits::template register_virtuals<m_class, m_inherits>();                             \
+	}                                                                                              \
+                                                                                                   \
 private:
 
 // For the stand-in's own engine classes (Object, RefCounted, Node, ...). Unlike GDCLASS it keeps

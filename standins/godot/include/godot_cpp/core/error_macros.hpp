@@ -96,6 +96,14 @@ std::string error_text(const T &p_text) {
 		return m_retval;                \
 	} while (false)
 
+#define ERR_FAIL_INDEX(m_index, m_size)                                                                    \
+	if ((m_index) < 0 || (m_index) >= (m_size)) [[unlikely]] {                                             \
+		::godot::standin::print_error(FUNCTION_STR, __FILE__, __LINE__,                                    \
+				"Index " GODOT_STANDIN_STR(m_index) " is out of bounds (" GODOT_STANDIN_STR(m_size) ")."); \
+		return;                                                                                            \
+	} else                                                                                                 \
+		((void)0)
+
 #define ERR_FAIL_INDEX_V(m_index, m_size, m_retval)                                                        \
 	if ((m_index) < 0 || (m_index) >= (m_size)) [[unlikely]] {                                             \
 		::godot::standin::print_error(FUNCTION_STR, __FILE__, __LINE__,                                    \

@@ -70,6 +70,8 @@ struct Basis {
 
 	Vector3 get_euler(EulerOrder p_order = EULER_ORDER_YXZ) const;
 	void set_euler(const Vector3 &p_euler, EulerOrder p_order = EULER_ORDER_YXZ);
+	// The angles of the rotation part of a scaled (or mirrored) basis, the counterpart of get_scale().
+	Vector3 get_euler_normalized(EulerOrder p_order = EULER_ORDER_YXZ) const;
 
 	// Rotation in the parent's axes: R * this.
 	Basis rotated(const Vector3 &p_axis, real_t p_angle) const { return Basis(p_axis, p_angle) * *this; }
