@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 using namespace godot;
@@ -62,7 +63,10 @@ TEST_F(SceneFrameStagesTest, HooksOfAStageRunByOrderThenAsAdded) {
 	add_noting(FrameStage::PHYSICS_TICK_START, standin::FRAME_HOOK_ORDER_INPUT, "input");
 	const Journal expected{ "input", "physics sync", "physics queries", "animation" };
 
-	EXPECT_EQ(hooks().get_names(FrameStage::PHYSICS_TICK_START), expected);
+	// The engine's own layers add hooks of their own; only this test's are compared.
+	Journal names = hooks().get_names(FrameStage::PHYSICS_TICK_START);
+	std::erase_if(names, [&expected](const std::string &p_name) { return std::find(expected.begin(), expected.end(), p_name) == expected.end(); });
+	EXPECT_EQ(names, expected);
 	engine.physics_ticks(1);
 	EXPECT_EQ(journal(), expected);
 }
