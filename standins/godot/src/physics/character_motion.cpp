@@ -78,7 +78,7 @@ Vector3 CharacterMotion::recover(const Transform3D &p_transform) {
 	Vector3 total;
 	btCollisionObject *object = mover.get_collision_object();
 	for (int pass = 0; pass < RECOVERY_PASSES; ++pass) {
-		object->setWorldTransform(to_bullet(Transform3D(p_transform.basis, p_transform.origin + total)));
+		object->setWorldTransform(mover.to_bullet_transform(Transform3D(p_transform.basis, p_transform.origin + total)));
 		PenetrationCallback callback(mover, margin);
 		world.get_bullet_world().contactTest(object, callback);
 		Vector3 step;

@@ -33,7 +33,7 @@ PhysicsObject *PhysicsObject::from_bullet(const btCollisionObject *p_object) {
 
 void PhysicsObject::build_collision_object() {
 	const btTransform transform = collision_object ? collision_object->getWorldTransform() : btTransform::getIdentity();
-	btCollisionShape *shape = filter.has_shapes ? static_cast<btCollisionShape *>(compound.get()) : empty_shape.get();
+	btCollisionShape *shape = get_bullet_shape();
 	if (filter.kind == PhysicsObjectKind::AREA) {
 		collision_object = std::make_unique<btCollisionObject>();
 		collision_object->setCollisionShape(shape);
@@ -62,7 +62,7 @@ void PhysicsObject::update_mass_properties() {
 		case PhysicsObjectKind::RIGID: {
 			btVector3 inertia(mass, mass, mass);
 			if (filter.has_shapes) {
-				compound->calculateLocalInertia(mass, inertia);
+				get_bullet_shape()->calculateLocalInertia(mass, inertia);
 			}
 			rigid_body->setMassProps(mass, inertia);
 			rigid_body->setCollisionFlags(0);
@@ -156,7 +156,11 @@ void PhysicsObject::set_shapes(const std::vector<ShapePart> &p_parts) {
 		built_shapes.push_back(std::move(shape));
 	}
 	filter.has_shapes = !built_shapes.empty();
-	collision_object->setCollisionShape(filter.has_shapes ? static_cast<btCollisionShape *>(compound.get()) : empty_shape.get());
+	// A lone shape goes in as it is, placed by the object's transform: Bullet's compound pairs
+	// cost several times more.
+	shape_offset = built_shapes.size() == 1 ? convex_parts.front().transform : Transform3D();
+	collision_object->setCollisionShape(get_bullet_shape());
+	set_transform(node_transform);
 	update_mass_properties();
 	if (inside != nullptr) {
 		inside->insert(this);
@@ -172,8 +176,20 @@ bool PhysicsObject::shapes_changed() const {
 	return false;
 }
 
+btCollisionShape *PhysicsObject::get_bullet_shape() const {
+	if (built_shapes.size() == 1) {
+		return built_shapes.front().get();
+	}
+	return filter.has_shapes ? static_cast<btCollisionShape *>(compound.get()) : static_cast<btCollisionShape *>(empty_shape.get());
+}
+
+btTransform PhysicsObject::to_bullet_transform(const Transform3D &p_transform) const {
+	return to_bullet(p_transform * shape_offset);
+}
+
 void PhysicsObject::set_transform(const Transform3D &p_transform) {
-	const btTransform transform = to_bullet(p_transform);
+	node_transform = p_transform;
+	const btTransform transform = to_bullet_transform(p_transform);
 	collision_object->setWorldTransform(transform);
 	collision_object->setInterpolationWorldTransform(transform);
 	if (rigid_body != nullptr && filter.kind == PhysicsObjectKind::RIGID) {
@@ -185,7 +201,7 @@ void PhysicsObject::set_transform(const Transform3D &p_transform) {
 }
 
 Transform3D PhysicsObject::get_transform() const {
-	return standin::from_bullet(collision_object->getWorldTransform());
+	return standin::from_bullet(collision_object->getWorldTransform()) * shape_offset.affine_inverse();
 }
 
 void PhysicsObject::set_mass(real_t p_mass) {

@@ -16,6 +16,7 @@ class btCompoundShape;
 class btConvexShape;
 class btEmptyShape;
 class btRigidBody;
+class btTransform;
 
 namespace godot {
 class CollisionObject3D;
@@ -65,8 +66,10 @@ public:
 	const std::vector<ShapePart> &get_shape_parts() const { return parts; }
 	const std::vector<ConvexPart> &get_convex_parts() const { return convex_parts; }
 
+	// The owner's transform; Bullet's object sits at the shape when there is only one.
 	void set_transform(const Transform3D &p_transform);
 	Transform3D get_transform() const;
+	btTransform to_bullet_transform(const Transform3D &p_transform) const;
 
 	// Rigid bodies: mass and gravity; the rest through get_rigid_body().
 	void set_mass(real_t p_mass);
@@ -77,6 +80,7 @@ public:
 	PhysicsWorld *get_world() const { return world; }
 
 private:
+	btCollisionShape *get_bullet_shape() const;
 	void build_collision_object();
 	void update_mass_properties();
 	void reinsert();
@@ -87,6 +91,8 @@ private:
 	real_t mass = 1.0f;
 	PhysicsWorld *world = nullptr;
 
+	Transform3D node_transform;
+	Transform3D shape_offset; // of the lone shape, else identity
 	std::vector<ShapePart> parts;
 	std::vector<uint64_t> part_revisions;
 	std::vector<std::unique_ptr<btConvexShape>> built_shapes;
