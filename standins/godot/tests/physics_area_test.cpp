@@ -164,4 +164,27 @@ TEST_F(PhysicsAreaTest, AResizedShapeChangesWhatItTouches) {
 	EXPECT_EQ(count_lines("body_entered Area Crate"), 1u);
 }
 
+// Two bodies start overlapping in one step; the handler of the first start takes the other body
+// out of the tree before its start goes out: that one neither enters nor exits.
+TEST_F(PhysicsAreaTest, ABodyTakenOutByAnEnterHandlerNeverEnters) {
+	Area3D *area = add_area();
+	StaticBody3D *one = engine.add_to_root(make_body<StaticBody3D>("One", box_shape(Vector3(1, 1, 1)), Vector3()));
+	StaticBody3D *two = engine.add_to_root(make_body<StaticBody3D>("Two", box_shape(Vector3(1, 1, 1)), Vector3(0.5f, 0, 0)));
+	StaticBody3D *taken = nullptr;
+	area->connect("body_entered", standin::make_function_callable([&](const Variant **p_args, int) {
+		if (taken == nullptr) {
+			taken = static_cast<Object *>(*p_args[0]) == one ? two : one;
+			engine.root()->remove_child(taken);
+		}
+		return Variant();
+	},
+										  area));
+	ticks(3);
+	ASSERT_NE(taken, nullptr);
+	const StaticBody3D *kept = taken == one ? two : one;
+	EXPECT_EQ(signal_lines(), (Lines{ "body_entered Area " + name_of(kept) }));
+	EXPECT_FALSE(area->overlaps_body(taken));
+	memdelete(taken);
+}
+
 } // namespace

@@ -27,6 +27,20 @@ TypedArray<T> live_nodes(const std::vector<ObjectID> &p_ids) {
 	return nodes;
 }
 
+const standin::PhysicsObject *physics_object_of(ObjectID p_id) {
+	const auto *node = Object::cast_to<CollisionObject3D>(ObjectDB::get_instance(p_id));
+	return node != nullptr ? node->_standin_get_physics_object() : nullptr;
+}
+
+bool in_world(ObjectID p_id, const standin::PhysicsWorld *p_world) {
+	const standin::PhysicsObject *object = physics_object_of(p_id);
+	return object != nullptr && object->get_world() == p_world;
+}
+
+standin::PhysicsObjectKind kind_of(ObjectID p_id) {
+	return physics_object_of(p_id)->get_kind();
+}
+
 } // namespace
 
 Area3D::Area3D() :
@@ -85,14 +99,13 @@ void Area3D::_standin_flush_physics_queries() {
 	std::vector<ObjectID> now_bodies;
 	std::vector<ObjectID> now_areas;
 	for (const standin::PhysicsWorld::Touch &touch : world->get_touches(self)) {
-		const auto *node = Object::cast_to<CollisionObject3D>(ObjectDB::get_instance(touch.other));
-		const standin::PhysicsObject *other = node != nullptr ? node->_standin_get_physics_object() : nullptr;
-		if (other == nullptr || other->get_world() != world || !touch.seen) {
-			continue;
+		if (touch.seen && in_world(touch.other, world)) {
+			(kind_of(touch.other) == standin::PhysicsObjectKind::AREA ? now_areas : now_bodies).push_back(touch.other);
 		}
-		(other->get_kind() == standin::PhysicsObjectKind::AREA ? now_areas : now_bodies).push_back(touch.other);
 	}
-	// Ends first, then starts, each in the order kept.
+	// Ends first, then starts, each in the order kept. A handler may free this area or take an
+	// object out of the tree (which ends its overlap at once): each emission checks again, and an
+	// object joins the list only as its start goes out.
 	std::vector<std::pair<ObjectID, bool>> ended;
 	std::vector<std::pair<ObjectID, bool>> started;
 	for (const auto &[list, now, is_area] : { std::tuple{ &bodies, &now_bodies, false }, std::tuple{ &areas, &now_areas, true } }) {
@@ -107,23 +120,22 @@ void Area3D::_standin_flush_physics_queries() {
 			}
 		}
 		std::erase_if(*list, [now](ObjectID p_id) { return !contains(*now, p_id); });
-		for (ObjectID id : *now) {
-			if (!contains(*list, id)) {
-				list->push_back(id);
-			}
-		}
 	}
 	const ObjectID self_id(get_instance_id());
 	locked = true;
 	for (const auto &[id, is_area] : ended) {
+		if (ObjectDB::get_instance(self_id) == nullptr) {
+			return;
+		}
 		emit_exit(id, is_area);
 	}
 	for (const auto &[id, is_area] : started) {
 		if (ObjectDB::get_instance(self_id) == nullptr) {
-			return; // freed by a handler
+			return;
 		}
-		if (Object *node = ObjectDB::get_instance(id)) {
-			emit_signal(is_area ? "area_entered" : "body_entered", node);
+		if (in_world(id, world)) {
+			(is_area ? areas : bodies).push_back(id);
+			emit_signal(is_area ? "area_entered" : "body_entered", ObjectDB::get_instance(id));
 		}
 	}
 	locked = false;

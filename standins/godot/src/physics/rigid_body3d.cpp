@@ -13,6 +13,15 @@
 
 namespace godot {
 
+namespace {
+
+bool in_world(ObjectID p_id, const standin::PhysicsWorld *p_world) {
+	const auto *node = Object::cast_to<CollisionObject3D>(ObjectDB::get_instance(p_id));
+	return node != nullptr && node->_standin_get_physics_object()->get_world() == p_world;
+}
+
+} // namespace
+
 RigidBody3D::RigidBody3D() :
 		PhysicsBody3D(standin::PhysicsObjectKind::RIGID) {}
 
@@ -159,41 +168,44 @@ void RigidBody3D::_standin_flush_physics_queries() {
 		if (kept >= max_contacts_reported) {
 			break;
 		}
-		const auto *node = Object::cast_to<CollisionObject3D>(ObjectDB::get_instance(touch.other));
-		const standin::PhysicsObject *other = node != nullptr ? node->_standin_get_physics_object() : nullptr;
-		if (other == nullptr || other->get_world() != world || !touch.colliding) {
-			continue;
+		if (touch.colliding && in_world(touch.other, world)) {
+			now.push_back(touch.other);
+			kept += std::min(touch.contacts, max_contacts_reported - kept);
 		}
-		now.push_back(touch.other);
-		kept += std::min(touch.contacts, max_contacts_reported - kept);
 	}
 	contact_count = kept;
+	const auto holds = [](const std::vector<ObjectID> &p_list, ObjectID p_id) { return std::find(p_list.begin(), p_list.end(), p_id) != p_list.end(); };
 	std::vector<ObjectID> ended;
 	std::vector<ObjectID> started;
 	for (ObjectID id : colliding) {
-		if (std::find(now.begin(), now.end(), id) == now.end()) {
+		if (!holds(now, id)) {
 			ended.push_back(id);
 		}
 	}
 	for (ObjectID id : now) {
-		if (std::find(colliding.begin(), colliding.end(), id) == colliding.end()) {
+		if (!holds(colliding, id)) {
 			started.push_back(id);
 		}
 	}
-	std::erase_if(colliding, [&ended](ObjectID p_id) { return std::find(ended.begin(), ended.end(), p_id) != ended.end(); });
-	colliding.insert(colliding.end(), started.begin(), started.end());
+	std::erase_if(colliding, [&](ObjectID p_id) { return holds(ended, p_id); });
+	// A handler may free this body or take a body out of the tree (which ends its contact at
+	// once): each emission checks again, and a body joins the list only as its start goes out.
 	const ObjectID self_id(get_instance_id());
 	for (ObjectID id : ended) {
+		if (ObjectDB::get_instance(self_id) == nullptr) {
+			return;
+		}
 		if (Object *node = ObjectDB::get_instance(id)) {
 			emit_signal("body_exited", node);
 		}
 	}
 	for (ObjectID id : started) {
 		if (ObjectDB::get_instance(self_id) == nullptr) {
-			return; // freed by a handler
+			return;
 		}
-		if (Object *node = ObjectDB::get_instance(id)) {
-			emit_signal("body_entered", node);
+		if (in_world(id, world)) {
+			colliding.push_back(id);
+			emit_signal("body_entered", ObjectDB::get_instance(id));
 		}
 	}
 }
