@@ -298,6 +298,44 @@ TEST_F(Node3DTest, ListenersDeepestFirstAndOnlyInsideTheTree) {
 	memdelete(top);
 }
 
+TEST_F(Node3DTest, IgnoringTransformNotificationsSilencesOnlyTheNodeItself) {
+	NotificationProbe3D *top = engine.add_to_root(make_named<NotificationProbe3D>("Top"));
+	NotificationProbe3D *child = make_named<NotificationProbe3D>("Child");
+	top->add_child(child);
+	top->set_notify_transform(true);
+	child->set_notify_transform(true);
+	top->heard.clear();
+	child->heard.clear();
+
+	top->set_ignore_transform_notification(true);
+	top->set_position(Vector3(1, 0, 0));
+	EXPECT_EQ(top->count_heard(Node3D::NOTIFICATION_TRANSFORM_CHANGED), 0);
+	EXPECT_EQ(child->count_heard(Node3D::NOTIFICATION_TRANSFORM_CHANGED), 1);
+	top->set_ignore_transform_notification(false);
+	top->set_position(Vector3(2, 0, 0));
+	EXPECT_EQ(top->count_heard(Node3D::NOTIFICATION_TRANSFORM_CHANGED), 1);
+}
+
+TEST_F(Node3DTest, ATopLevelNodeKeepsItsPlaceWhenItsParentMoves) {
+	Node3D *parent = add_turned_parent();
+	NotificationProbe3D *child = make_named<NotificationProbe3D>("Child");
+	parent->add_child(child);
+	child->set_position(Vector3(1, 0, 0));
+	child->set_notify_transform(true);
+
+	child->set_as_top_level(true);
+	expect_near(child->get_position(), Vector3(1, 2, 1)); // its global place becomes its transform
+	EXPECT_EQ(child->get_parent_node_3d(), nullptr);
+	child->heard.clear();
+	parent->set_position(Vector3(50, 0, 0));
+	expect_near(child->get_global_position(), Vector3(1, 2, 1));
+	EXPECT_TRUE(child->heard.empty());
+
+	child->set_as_top_level(false);
+	expect_near(child->get_global_position(), Vector3(1, 2, 1));
+	EXPECT_EQ(child->get_parent_node_3d(), parent);
+}
+
 TEST_F(Node3DTest, HidingAParentHidesItsVisibleDescendants) {
 	Node3D *top = engine.add_to_root(make_named<Node3D>("Top"));
 	NotificationProbe3D *shown = make_named<NotificationProbe3D>("Shown");

@@ -1,8 +1,11 @@
 #include "tree_walk.hpp"
 
+#include <godot_cpp/classes/camera3d.hpp>
 #include <godot_cpp/classes/viewport.hpp>
 #include <godot_cpp/classes/window.hpp>
 #include <godot_cpp/core/error_macros.hpp>
+
+#include <algorithm>
 
 namespace godot {
 
@@ -42,6 +45,48 @@ void Viewport::push_input(const Ref<InputEvent> &p_event, bool p_in_local_coords
 	deliver(this, nodes, p_event, &Node::is_processing_unhandled_input, &Node::_unhandled_input);
 }
 
+bool Viewport::_standin_camera_3d_add(Camera3D *p_camera) {
+	if (std::find(cameras_3d.begin(), cameras_3d.end(), p_camera) == cameras_3d.end()) {
+		cameras_3d.push_back(p_camera);
+	}
+	return cameras_3d.size() == 1;
+}
+
+void Viewport::_standin_camera_3d_remove(Camera3D *p_camera) {
+	std::erase(cameras_3d, p_camera);
+	if (camera_3d == p_camera) {
+		_standin_camera_3d_set(nullptr);
+	}
+}
+
+void Viewport::_standin_camera_3d_set(Camera3D *p_camera) {
+	if (camera_3d == p_camera) {
+		return;
+	}
+	if (camera_3d != nullptr) {
+		camera_3d->notification(Camera3D::NOTIFICATION_LOST_CURRENT);
+	}
+	camera_3d = p_camera;
+	if (camera_3d != nullptr) {
+		camera_3d->notification(Camera3D::NOTIFICATION_BECAME_CURRENT);
+	}
+}
+
+void Viewport::_standin_camera_3d_make_next_current(Camera3D *p_exclude) {
+	const std::vector<Camera3D *> candidates = cameras_3d;
+	for (Camera3D *camera : candidates) {
+		if (camera_3d != nullptr) {
+			return;
+		}
+		// One made current just now may have removed others.
+		if (camera == p_exclude || std::find(cameras_3d.begin(), cameras_3d.end(), camera) == cameras_3d.end() ||
+				!camera->is_inside_tree()) {
+			continue;
+		}
+		camera->make_current();
+	}
+}
+
 void Viewport::set_viewport_size(const Vector2 &p_size) {
 	if (size == p_size) {
 		return;
@@ -52,6 +97,7 @@ void Viewport::set_viewport_size(const Vector2 &p_size) {
 
 void Viewport::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("get_visible_rect"), &Viewport::get_visible_rect);
+	ClassDB::bind_method(D_METHOD("get_camera_3d"), &Viewport::get_camera_3d);
 	ClassDB::bind_method(D_METHOD("push_input", "event", "in_local_coords"), &Viewport::push_input, false);
 	ClassDB::bind_method(D_METHOD("set_input_as_handled"), &Viewport::set_input_as_handled);
 	ClassDB::bind_method(D_METHOD("is_input_handled"), &Viewport::is_input_handled);

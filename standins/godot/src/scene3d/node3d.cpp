@@ -1,4 +1,5 @@
 #include <godot_cpp/classes/node3d.hpp>
+#include <godot_cpp/core/class_db.hpp>
 #include <godot_cpp/core/error_macros.hpp>
 #include <godot_cpp/core/math.hpp>
 #include <godot_cpp/core/object.hpp>
@@ -130,14 +131,16 @@ void Node3D::set_quaternion(const Quaternion &p_quaternion) {
 
 Transform3D Node3D::get_global_transform() const {
 	ERR_FAIL_COND_V(!is_inside_tree(), Transform3D());
-	if (parent_3d == nullptr) {
+	const Node3D *above = global_parent();
+	if (above == nullptr) {
 		return get_transform();
 	}
-	return parent_3d->get_global_transform() * get_transform();
+	return above->get_global_transform() * get_transform();
 }
 
 void Node3D::set_global_transform(const Transform3D &p_transform) {
-	set_transform(parent_3d != nullptr ? parent_3d->get_global_transform().affine_inverse() * p_transform : p_transform);
+	const Node3D *above = global_parent();
+	set_transform(above != nullptr ? above->get_global_transform().affine_inverse() * p_transform : p_transform);
 }
 
 void Node3D::set_global_position(const Vector3 &p_position) {
@@ -257,7 +260,21 @@ Vector3 Node3D::to_global(const Vector3 &p_local_point) const {
 }
 
 Node3D *Node3D::get_parent_node_3d() const {
-	return Object::cast_to<Node3D>(get_parent());
+	return top_level ? nullptr : Object::cast_to<Node3D>(get_parent());
+}
+
+void Node3D::set_as_top_level(bool p_enabled) {
+	if (top_level == p_enabled) {
+		return;
+	}
+	if (is_inside_tree()) {
+		if (p_enabled) {
+			set_transform(get_global_transform());
+		} else if (parent_3d != nullptr) {
+			set_transform(parent_3d->get_global_transform().affine_inverse() * get_global_transform());
+		}
+	}
+	top_level = p_enabled;
 }
 
 // Transform notifications.
@@ -269,7 +286,7 @@ void Node3D::local_transform_changed() {
 		for (const ObjectID &id : listeners) {
 			// A listener may free or move nodes; those gone from the tree hear nothing more.
 			Node3D *listener = Object::cast_to<Node3D>(ObjectDB::get_instance(id));
-			if (listener != nullptr && listener->is_inside_tree() && listener->notify_transform) {
+			if (listener != nullptr && listener->is_inside_tree() && listener->wants_transform_notification()) {
 				listener->notification(NOTIFICATION_TRANSFORM_CHANGED);
 			}
 		}
@@ -279,16 +296,20 @@ void Node3D::local_transform_changed() {
 	}
 }
 
+void Node3D::force_update_transform() {
+	ERR_FAIL_COND(!is_inside_tree());
+}
+
 // Deepest first, like the order in which the engine queues them.
 void Node3D::collect_transform_listeners(std::vector<ObjectID> &r_listeners) {
 	const int32_t count = get_child_count(true);
 	for (int32_t i = 0; i < count; ++i) {
 		Node3D *child = Object::cast_to<Node3D>(get_child(i, true));
-		if (child != nullptr && child->parent_3d == this) {
+		if (child != nullptr && child->parent_3d == this && !child->top_level) {
 			child->collect_transform_listeners(r_listeners);
 		}
 	}
-	if (notify_transform) {
+	if (wants_transform_notification()) {
 		r_listeners.emplace_back(get_instance_id());
 	}
 }
@@ -340,7 +361,7 @@ void Node3D::_standin_notification(int p_what) {
 			parent_3d = Object::cast_to<Node3D>(get_parent());
 			const ObjectID self(get_instance_id());
 			notification(NOTIFICATION_ENTER_WORLD);
-			if (ObjectDB::get_instance(self) == this && is_inside_tree() && notify_transform) {
+			if (ObjectDB::get_instance(self) == this && is_inside_tree() && wants_transform_notification()) {
 				notification(NOTIFICATION_TRANSFORM_CHANGED);
 			}
 		} break;
@@ -387,6 +408,10 @@ void Node3D::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("set_global_rotation_degrees", "euler_degrees"), &Node3D::set_global_rotation_degrees);
 	ClassDB::bind_method(D_METHOD("get_global_rotation_degrees"), &Node3D::get_global_rotation_degrees);
 	ClassDB::bind_method(D_METHOD("get_parent_node_3d"), &Node3D::get_parent_node_3d);
+	ClassDB::bind_method(D_METHOD("set_ignore_transform_notification", "enabled"), &Node3D::set_ignore_transform_notification);
+	ClassDB::bind_method(D_METHOD("set_as_top_level", "enable"), &Node3D::set_as_top_level);
+	ClassDB::bind_method(D_METHOD("is_set_as_top_level"), &Node3D::is_set_as_top_level);
+	ClassDB::bind_method(D_METHOD("force_update_transform"), &Node3D::force_update_transform);
 	ClassDB::bind_method(D_METHOD("set_visible", "visible"), &Node3D::set_visible);
 	ClassDB::bind_method(D_METHOD("is_visible"), &Node3D::is_visible);
 	ClassDB::bind_method(D_METHOD("is_visible_in_tree"), &Node3D::is_visible_in_tree);
@@ -433,6 +458,7 @@ void Node3D::_bind_methods() {
 	ADD_PROPERTY(PropertyInfo(Variant::VECTOR3, "scale", PROPERTY_HINT_NONE, "", PROPERTY_USAGE_EDITOR), "set_scale", "get_scale");
 	ADD_PROPERTY(PropertyInfo(Variant::INT, "rotation_order", PROPERTY_HINT_ENUM, "XYZ,XZY,YXZ,YZX,ZXY,ZYX"),
 			"set_rotation_order", "get_rotation_order");
+	ADD_PROPERTY(PropertyInfo(Variant::BOOL, "top_level"), "set_as_top_level", "is_set_as_top_level");
 	ADD_PROPERTY(PropertyInfo(Variant::VECTOR3, "global_position", PROPERTY_HINT_NONE, "", PROPERTY_USAGE_NONE),
 			"set_global_position", "get_global_position");
 	ADD_PROPERTY(PropertyInfo(Variant::BASIS, "global_basis", PROPERTY_HINT_NONE, "", PROPERTY_USAGE_NONE),

@@ -3,6 +3,7 @@
 // 3D nodes for the scene tests: a Node3D extension class that records the notifications it
 // receives, through the extension's _notification and through the engine-side hook.
 
+#include <godot_cpp/classes/camera3d.hpp>
 #include <godot_cpp/classes/node3d.hpp>
 #include <godot_cpp/core/class_db.hpp>
 #include <godot_standin_harness/engine_fixture.hpp>
@@ -13,6 +14,14 @@
 namespace scene3d_test {
 
 using namespace godot;
+
+inline int count_of(const std::vector<int> &p_heard, int p_what) {
+	int count = 0;
+	for (int what : p_heard) {
+		count += what == p_what ? 1 : 0;
+	}
+	return count;
+}
 
 class NotificationProbe3D : public Node3D {
 	GDCLASS(NotificationProbe3D, Node3D)
@@ -28,13 +37,7 @@ public:
 		Node3D::_standin_notification(p_what);
 		engine_side.push_back(p_what);
 	}
-	int count_heard(int p_what) const {
-		int count = 0;
-		for (int what : heard) {
-			count += what == p_what ? 1 : 0;
-		}
-		return count;
-	}
+	int count_heard(int p_what) const { return count_of(heard, p_what); }
 
 protected:
 	static void _bind_methods() {}
@@ -46,11 +49,24 @@ protected:
 	}
 };
 
+class CameraProbe : public Camera3D {
+	GDCLASS(CameraProbe, Camera3D)
+
+public:
+	std::vector<int> heard;
+	int count_heard(int p_what) const { return count_of(heard, p_what); }
+
+protected:
+	static void _bind_methods() {}
+	void _notification(int p_what) { heard.push_back(p_what); }
+};
+
 inline void register_scene3d_test_classes() {
 	if (ClassDB::class_exists("NotificationProbe3D")) {
 		return;
 	}
 	GDREGISTER_CLASS(NotificationProbe3D);
+	GDREGISTER_CLASS(CameraProbe);
 }
 
 template <typename T>

@@ -21,7 +21,7 @@ namespace godot {
 // next flush; here nothing is deferred or merged):
 // - NOTIFICATION_TRANSFORM_CHANGED, to nodes with set_notify_transform(true) inside the tree,
 //   whenever their global transform may have changed: a change of their own local transform or
-//   of any Node3D ancestor's in an unbroken chain, once per change, the deepest nodes first and
+//   of any Node3D ancestor's in an unbroken chain (a top-level node ends it), once per change, the deepest nodes first and
 //   the changed node last. Also once when such a node enters the tree, after
 //   NOTIFICATION_ENTER_WORLD.
 // - NOTIFICATION_LOCAL_TRANSFORM_CHANGED, with set_notify_local_transform(true), after a change
@@ -103,8 +103,12 @@ public:
 	Vector3 to_local(const Vector3 &p_global_point) const;
 	Vector3 to_global(const Vector3 &p_local_point) const;
 
-	// The parent when it is a Node3D, inside the tree or not.
+	// The parent when it is a Node3D, inside the tree or not; none for a top-level node.
 	Node3D *get_parent_node_3d() const;
+	// A top-level node's transform is global: its parent's moves neither move it nor notify it.
+	// Switching inside the tree keeps the global transform.
+	void set_as_top_level(bool p_enabled);
+	bool is_set_as_top_level() const { return top_level; }
 
 	void set_visible(bool p_visible);
 	bool is_visible() const { return visible; }
@@ -117,6 +121,11 @@ public:
 	bool is_transform_notification_enabled() const { return notify_transform; }
 	void set_notify_local_transform(bool p_enabled) { notify_local_transform = p_enabled; }
 	bool is_local_transform_notification_enabled() const { return notify_local_transform; }
+	// While set, this node's own NOTIFICATION_TRANSFORM_CHANGED is not sent (its descendants'
+	// still are): for code that moves a node to match a state it already knows.
+	void set_ignore_transform_notification(bool p_ignore) { ignore_transform_notification = p_ignore; }
+	// Nothing waits to be sent here, so inside the tree there is nothing to force.
+	void force_update_transform();
 
 	bool _standin_is_inside_world() const { return inside_world; }
 	void _standin_notification(int p_what) override;
@@ -136,6 +145,9 @@ private:
 	void update_rotation_and_scale() const;
 	void local_transform_changed();
 	void collect_transform_listeners(std::vector<ObjectID> &r_listeners);
+	bool wants_transform_notification() const { return notify_transform && !ignore_transform_notification; }
+	// The Node3D whose global transform this one's is relative to, if any.
+	Node3D *global_parent() const { return top_level ? nullptr : parent_3d; }
 	void propagate_visibility_changed();
 
 	mutable Transform3D local_transform;
@@ -147,6 +159,8 @@ private:
 	bool visible = true;
 	bool notify_transform = false;
 	bool notify_local_transform = false;
+	bool ignore_transform_notification = false;
+	bool top_level = false;
 	bool inside_world = false;
 };
 

@@ -3,6 +3,8 @@
 #include <godot_cpp/classes/node.hpp>
 #include <godot_cpp/variant/rect2.hpp>
 
+#include <vector>
+
 namespace godot {
 
 class Camera3D;
@@ -25,8 +27,16 @@ public:
 	void set_input_as_handled() { input_handled = true; }
 	bool is_input_handled() const { return input_handled; }
 
-	// Stand-in hooks.
-	void _standin_set_camera_3d(Camera3D *p_camera) { camera_3d = p_camera; }
+	// Stand-in hooks: the engine's bookkeeping of the 3D cameras inside this viewport, kept in
+	// the order they entered. Called by Camera3D.
+	// Adds a camera; true when it is the only one.
+	bool _standin_camera_3d_add(Camera3D *p_camera);
+	// Removes a camera; the viewport is left without a current one if it was that.
+	void _standin_camera_3d_remove(Camera3D *p_camera);
+	// Makes p_camera (or none) current: "lost current" to the old one, "became current" to the new.
+	void _standin_camera_3d_set(Camera3D *p_camera);
+	// With no current camera, the first other camera inside the tree becomes current.
+	void _standin_camera_3d_make_next_current(Camera3D *p_exclude);
 
 protected:
 	static void _bind_methods();
@@ -37,6 +47,7 @@ protected:
 private:
 	Vector2 size;
 	Camera3D *camera_3d = nullptr;
+	std::vector<Camera3D *> cameras_3d;
 	bool input_handled = false;
 };
 

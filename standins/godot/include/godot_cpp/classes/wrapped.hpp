@@ -33,8 +33,9 @@ protected:                                              \
                                                         \
 private:
 
-// For classes of an extension. A class that declares its own `void _notification(int)` gets it
-// called for every notification, after its parent classes' (before them when reversed).
+// For classes of an extension. A class that declares its own `void _notification(int)`
+// (protected, so that subclasses can see it) gets it called for every notification, after its
+// parent classes' (before them when reversed).
 #define GDCLASS(m_class, m_inherits)                                                               \
 	GODOT_STANDIN_CLASS_COMMON(m_class, m_inherits)                                                \
 public:                                                                                            \
