@@ -187,4 +187,31 @@ TEST_F(PhysicsAreaTest, ABodyTakenOutByAnEnterHandlerNeverEnters) {
 	memdelete(taken);
 }
 
+TEST_F(PhysicsAreaTest, ABodyMovedByCodeIsSeenWhereItWasMoved) {
+	add_area();
+	StaticBody3D *body = engine.add_to_root(make_body<StaticBody3D>("Crate", box_shape(Vector3(1, 1, 1)), Vector3(10, 0, 0)));
+	ticks(3);
+	EXPECT_TRUE(signal_lines().empty());
+	body->set_global_position(Vector3(0.5f, 0, 0));
+	ticks(2);
+	EXPECT_EQ(signal_lines(), (Lines{ "body_entered Area Crate" }));
+	body->translate(Vector3(10, 0, 0));
+	ticks(2);
+	EXPECT_EQ(signal_lines(), (Lines{ "body_entered Area Crate", "body_exited Area Crate" }));
+}
+
+// The shape sits where its CollisionShape3D node puts it, not at the body's origin.
+TEST_F(PhysicsAreaTest, ShapesArePlacedByTheirNodes) {
+	add_area();
+	StaticBody3D *body = make_body<StaticBody3D>("Crate", box_shape(Vector3(1, 1, 1)), Vector3(-10, 0, 0));
+	Object::cast_to<Node3D>(body->get_child(0))->set_position(Vector3(10, 0, 0));
+	engine.add_to_root(body);
+	ticks(2);
+	EXPECT_EQ(signal_lines(), (Lines{ "body_entered Area Crate" }));
+
+	Object::cast_to<Node3D>(body->get_child(0))->set_position(Vector3(0, 0, 0));
+	ticks(2);
+	EXPECT_EQ(signal_lines(), (Lines{ "body_entered Area Crate", "body_exited Area Crate" }));
+}
+
 } // namespace

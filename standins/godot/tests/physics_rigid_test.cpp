@@ -164,4 +164,16 @@ TEST_F(PhysicsRigidTest, ACentralImpulseChangesTheVelocityByImpulseOverMass) {
 	EXPECT_EQ(ball->get_linear_velocity(), Vector3(0, 0, -3));
 }
 
+// The node keeps its offset to a shape placed below its origin.
+TEST_F(PhysicsRigidTest, ABodyWithAnOffsetShapeRestsOnThatShape) {
+	add_floor();
+	RigidBody3D *ball = make_body<RigidBody3D>("Ball", sphere_shape(0.5f), Vector3(0, 4, 0));
+	ball->set_lock_rotation_enabled(true);
+	Object::cast_to<Node3D>(ball->get_child(0))->set_position(Vector3(0, -1, 0));
+	engine.add_to_root(ball);
+	ticks(180);
+	EXPECT_NEAR(ball->get_global_position().y, 1.5f, 0.03f);
+	EXPECT_NEAR(ball->get_global_position().x, 0.0f, 1e-3f);
+}
+
 } // namespace
