@@ -7,7 +7,7 @@ PACKAGES=(
   cmake ninja-build pkg-config g++ clang libclang-rt-14-dev
   libboost1.81-dev libssl-dev libspdlog-dev libfmt-dev libtbb-dev
   libflatbuffers-dev flatbuffers-compiler libopus-dev libnice-dev librtaudio-dev
-  libgtest-dev libgmock-dev libbenchmark-dev libbullet-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libbullet-dev libpng-dev
   coturn pulseaudio pulseaudio-utils iproute2
 )
 

@@ -172,9 +172,6 @@ metadata/touched = true
 TEST_F(SceneLoading, UnsupportedPartsAreReportedAndSkipped) {
 	project.write("main.tscn", R"([gd_scene format=3]
 
-[sub_resource type="BoxShape3D" id="Box"]
-size = Vector3(1, 1, 1)
-
 [node name="Main" type="Node"]
 script = ExtResource("1_script")
 
@@ -183,7 +180,6 @@ script = ExtResource("1_script")
 [node name="GhostChild" type="Node" parent="Ghost"]
 
 [node name="Kept" type="Node" parent="." groups=["enemies"]]
-metadata/shape = SubResource("Box")
 metadata/kept = true
 
 [connection signal="timeout" from="Kept" to="." method="on_timeout"]
@@ -193,10 +189,9 @@ metadata/kept = true
 	ASSERT_NE(root, nullptr);
 	EXPECT_EQ(child_names(root.get()), std::vector<std::string>{ "Kept" });
 	EXPECT_TRUE(static_cast<bool>(root->get_node_or_null("Kept")->get_meta("kept")));
-	EXPECT_FALSE(root->get_node_or_null("Kept")->has_meta("shape"));
 
 	const std::vector<std::string> texts = errors.error_texts();
-	const char *expected_mentions[] = { "[sub_resource]", "scripts", "groups", "SubResource", "[connection]",
+	const char *expected_mentions[] = { "scripts", "groups", "[connection]",
 		"NoSuchClass", "\"Ghost\" is not in the scene" };
 	ASSERT_EQ(texts.size(), std::size(expected_mentions)) << ::testing::PrintToString(texts);
 	for (const char *mention : expected_mentions) {

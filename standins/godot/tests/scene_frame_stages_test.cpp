@@ -3,6 +3,7 @@
 #include <godot_cpp/classes/engine.hpp>
 #include <godot_cpp/standin/engine_host.hpp>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -88,7 +89,8 @@ TEST_F(SceneFrameStagesTest, ATakenNameIsRefused) {
 	EXPECT_FALSE(hooks().add(FrameStage::PROCESS_FRAME_END, 0, "physics", [](double) {}));
 
 	EXPECT_EQ(engine.count_engine_errors("A frame hook named 'physics' exists already."), 1u);
-	EXPECT_TRUE(hooks().get_names(FrameStage::PROCESS_FRAME_END).empty());
+	// The engine layers' own hooks may be there.
+	EXPECT_THAT(hooks().get_names(FrameStage::PROCESS_FRAME_END), ::testing::Not(::testing::Contains("physics")));
 }
 
 // A layer shutting down mid-frame takes its later hooks with it.
@@ -99,7 +101,8 @@ TEST_F(SceneFrameStagesTest, AHookRemovedWhileItsStageRunsDoesNotRun) {
 	engine.process_frames(1);
 
 	EXPECT_TRUE(journal().empty());
-	EXPECT_EQ(hooks().get_names(FrameStage::PROCESS_FRAME_END), Journal{ "remover" });
+	EXPECT_THAT(hooks().get_names(FrameStage::PROCESS_FRAME_END),
+			::testing::AllOf(::testing::Contains("remover"), ::testing::Not(::testing::Contains("removed"))));
 	EXPECT_FALSE(hooks().remove("removed"));
 }
 

@@ -211,8 +211,11 @@ std::optional<Variant> VariantTextReader::convert(const text::Value &p_value, st
 
 std::optional<Variant> VariantTextReader::convert_constructor(const text::ConstructorValue &p_call,
 		std::string &r_lookup_reason) const {
-	if (p_call.name == "ExtResource" && rules.external_resources) {
-		const Ref<Resource> resource = rules.external_resources(text::Value(p_call), &r_lookup_reason);
+	const ResourceLookup *lookup = p_call.name == "ExtResource" ? &rules.external_resources
+			: p_call.name == "SubResource"                      ? &rules.sub_resources
+																: nullptr;
+	if (lookup != nullptr && *lookup) {
+		const Ref<Resource> resource = (*lookup)(text::Value(p_call), &r_lookup_reason);
 		if (resource.is_null()) {
 			return std::nullopt;
 		}

@@ -16,11 +16,12 @@ namespace godot::standin {
 // bool, int, float, String, StringName, NodePath and the math values (Vector2, Vector2i, Rect2,
 // Vector3, Vector3i, Quaternion, AABB, Basis, Transform3D, Color(r, g, b, a)). Each file kind
 // widens that set through its rules; like the engine's own value parser, only the caller knows
-// what an ExtResource("id") names.
+// what an ExtResource("id") or a SubResource("id") names.
 class VariantTextReader {
 public:
-	// The resource an ExtResource value names; null with a reason to refuse it.
-	using ExternalResourceLookup = std::function<Ref<Resource>(const text::Value &p_reference, std::string *r_reason)>;
+	// The resource an ExtResource or SubResource value names; null with a reason to refuse it.
+	using ResourceLookup = std::function<Ref<Resource>(const text::Value &p_reference, std::string *r_reason)>;
+	using ExternalResourceLookup = ResourceLookup;
 
 	struct Rules {
 		// Arrays and dictionaries of the values read, and the packed arrays.
@@ -29,6 +30,8 @@ public:
 		bool colors_without_alpha = false;
 		// Without one, ExtResource is refused like any other unknown constructor.
 		ExternalResourceLookup external_resources = nullptr;
+		// The same for SubResource, the file's own resources.
+		ResourceLookup sub_resources = nullptr;
 	};
 
 	explicit VariantTextReader(Rules p_rules) :

@@ -1,3 +1,4 @@
+#include "png_texture_loader.hpp"
 #include "resource_cache.hpp"
 #include "resource_registry.hpp"
 #include "text_scene_loader.hpp"
@@ -66,6 +67,9 @@ Ref<Resource> load_from_project_folder(const std::string &p_path, const String &
 	}
 	if (file->extension() == ".tscn") {
 		return standin::load_text_scene(p_path, *file, dependency_cache_mode(p_cache_mode));
+	}
+	if (file->extension() == ".png") {
+		return standin::load_png_texture(p_path, *file);
 	}
 	ERR_PRINT("No loader found for resource: " + p_path + " (expected type: " + expected_type_text(p_type_hint) + ")");
 	return Ref<Resource>();

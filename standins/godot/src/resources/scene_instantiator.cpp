@@ -1,5 +1,7 @@
 #include "scene_instantiator.hpp"
 
+#include "local_scene_resources.hpp"
+
 #include <godot_cpp/classes/node.hpp>
 #include <godot_cpp/core/class_db.hpp>
 #include <godot_cpp/core/error_macros.hpp>
@@ -14,9 +16,9 @@ String to_string(const std::string &p_utf8) {
 	return String::utf8(p_utf8.c_str(), static_cast<int64_t>(p_utf8.size()));
 }
 
-void apply_values(Node *p_node, const SceneNodeDescription &p_description) {
+void apply_values(Node *p_node, const SceneNodeDescription &p_description, LocalSceneResources &r_local_resources) {
 	for (const auto &[property, value] : p_description.properties) {
-		p_node->set(property, value);
+		p_node->set(property, r_local_resources.localize(value));
 	}
 	for (const auto &[name, value] : p_description.metadata) {
 		p_node->set_meta(name, value);
@@ -28,6 +30,7 @@ void apply_values(Node *p_node, const SceneNodeDescription &p_description) {
 Node *SceneInstantiator::instantiate() const {
 	// Nodes by their path in the file ("." is the root), as the file's parent attributes name them.
 	std::unordered_map<std::string, Node *> nodes_by_path;
+	LocalSceneResources local_resources;
 	Node *root = nullptr;
 	for (const SceneNodeDescription &node_description : description.nodes) {
 		if (root == nullptr) {
@@ -36,7 +39,7 @@ Node *SceneInstantiator::instantiate() const {
 				return nullptr;
 			}
 			root->set_name(to_string(node_description.name));
-			apply_values(root, node_description);
+			apply_values(root, node_description, local_resources);
 			nodes_by_path.emplace(".", root);
 			continue;
 		}
@@ -53,14 +56,14 @@ Node *SceneInstantiator::instantiate() const {
 				report(node_description, "no such node in the instanced scene");
 				continue;
 			}
-			apply_values(node, node_description);
+			apply_values(node, node_description, local_resources);
 		} else {
 			node = create_node(node_description);
 			if (node == nullptr) {
 				continue;
 			}
 			node->set_name(to_string(node_description.name));
-			apply_values(node, node_description);
+			apply_values(node, node_description, local_resources);
 			parent->second->add_child(node);
 		}
 		const std::string path = node_description.parent == "." ? node_description.name

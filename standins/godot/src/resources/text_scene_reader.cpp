@@ -1,7 +1,8 @@
 #include "text_scene_reader.hpp"
 
-#include "scene_value_converter.hpp"
+#include "../core/core_internal.hpp"
 
+#include <godot_cpp/core/class_db.hpp>
 #include <godot_cpp/core/error_macros.hpp>
 
 #include <text_format/writer.hpp>
@@ -37,8 +38,14 @@ std::optional<SceneDescription> TextSceneReader::read(const text::Document &p_do
 			if (!read_external_resource(section)) {
 				return std::nullopt;
 			}
+		} else if (section.tag == "sub_resource") {
+			if (!read_sub_resource(section)) {
+				return std::nullopt;
+			}
 		} else if (section.tag == "node") {
-			read_node(section, description);
+			if (!read_node(section, description)) {
+				return std::nullopt;
+			}
 		} else {
 			report(section.line, "Unsupported section [" + section.tag + "], skipped.");
 		}
@@ -69,31 +76,83 @@ bool TextSceneReader::read_external_resource(const text::Section &p_section) {
 	return true;
 }
 
-void TextSceneReader::read_node(const text::Section &p_section, SceneDescription &r_description) {
+bool TextSceneReader::read_sub_resource(const text::Section &p_section) {
+	const std::string *type = string_attribute(p_section, "type");
+	const std::string *id = string_attribute(p_section, "id");
+	if (type == nullptr || id == nullptr) {
+		// The engine's words, which name the external resource tag here too.
+		report(p_section.line, std::string("Parse Error: Missing '") + (type == nullptr ? "type" : "id") + "' in external resource tag");
+		return false;
+	}
+	const StringName type_name(to_string(*type));
+	Object *object = ClassDB::class_exists(type_name) ? ClassDB::instantiate(type_name) : nullptr;
+	if (object == nullptr) {
+		ERR_PRINT("Cannot get class '" + *type + "'.");
+		report(p_section.line, "Parse Error: Can't create sub resource of type '" + *type + "'");
+		return false;
+	}
+	Ref<Resource> resource(object);
+	if (resource.is_null()) {
+		memdelete(object);
+		report(p_section.line, "Parse Error: Can't create sub resource of type '" + *type + "' as it's not a resource type");
+		return false;
+	}
+	const StringName class_name = resource->get_class();
+	const SceneValueConverter converter(external_resources, sub_resources);
+	for (const text::Entry &entry : p_section.entries) {
+		if (!check_sub_resources(entry)) {
+			return false;
+		}
+		const std::string_view key(entry.key);
+		const bool is_metadata = key.starts_with(metadata_prefix);
+		// Like the engine, a property the class does not have is dropped without a word: an
+		// animation's track lines among them.
+		if (!is_metadata && find_property_access(class_name, StringName(to_string(entry.key))).setter.is_empty()) {
+			continue;
+		}
+		std::string reason;
+		std::optional<Variant> value = converter.convert(entry.value, &reason);
+		if (!value) {
+			report(entry.line, "Sub-resource \"" + *id + "\", property \"" + entry.key + "\": " + reason + ", skipped.");
+		} else if (is_metadata) {
+			resource->set_meta(StringName(to_string(entry.key.substr(metadata_prefix.size()))), *value);
+		} else {
+			resource->set(StringName(to_string(entry.key)), *value);
+		}
+	}
+	resource->set_path(to_string(scene_path + "::" + *id));
+	sub_resources.insert_or_assign(*id, resource);
+	return true;
+}
+
+bool TextSceneReader::read_node(const text::Section &p_section, SceneDescription &r_description) {
 	SceneNodeDescription node;
 	node.line = p_section.line;
 	const std::string *name = string_attribute(p_section, "name");
 	if (name == nullptr || name->empty()) {
 		report(p_section.line, "A [node] without a name, skipped.");
-		return;
+		return true;
 	}
 	node.name = *name;
 	read_node_attributes(p_section, node);
 	const bool is_root = node.parent.empty();
 	if (is_root != r_description.nodes.empty()) {
 		report(p_section.line, is_root ? "A second root node \"" + node.name + "\", skipped." : "Node \"" + node.name + "\" comes before the root node, skipped.");
-		return;
+		return true;
 	}
 	if (is_root && node.type.empty() && node.instance.is_null()) {
 		report(p_section.line, "The root node \"" + node.name + "\" has neither a type nor an instance.");
-		return;
+		return true;
 	}
-	read_node_entries(p_section, node);
+	if (!read_node_entries(p_section, node)) {
+		return false;
+	}
 	r_description.nodes.push_back(std::move(node));
+	return true;
 }
 
 void TextSceneReader::read_node_attributes(const text::Section &p_section, SceneNodeDescription &r_node) {
-	const SceneValueConverter converter(external_resources);
+	const SceneValueConverter converter(external_resources, sub_resources);
 	for (const text::Entry &attribute : p_section.attributes) {
 		const std::string *text_value = attribute.value.get_if<std::string>();
 		if (attribute.key == "name") {
@@ -118,9 +177,12 @@ void TextSceneReader::read_node_attributes(const text::Section &p_section, Scene
 	}
 }
 
-void TextSceneReader::read_node_entries(const text::Section &p_section, SceneNodeDescription &r_node) {
-	const SceneValueConverter converter(external_resources);
+bool TextSceneReader::read_node_entries(const text::Section &p_section, SceneNodeDescription &r_node) {
+	const SceneValueConverter converter(external_resources, sub_resources);
 	for (const text::Entry &entry : p_section.entries) {
+		if (!check_sub_resources(entry)) {
+			return false;
+		}
 		const std::string_view key(entry.key);
 		if (key == "script") {
 			report(entry.line, "Node \"" + r_node.name + "\": scripts are not supported, skipped.");
@@ -138,6 +200,17 @@ void TextSceneReader::read_node_entries(const text::Section &p_section, SceneNod
 			r_node.properties.emplace_back(StringName(to_string(entry.key)), std::move(*value));
 		}
 	}
+	return true;
+}
+
+bool TextSceneReader::check_sub_resources(const text::Entry &p_entry) const {
+	if (!find_unknown_sub_resource(p_entry.value, sub_resources)) {
+		return true;
+	}
+	// What the engine prints: its id check fails without a reason of its own.
+	ERR_PRINT("Condition \"!int_resources.has(id)\" is true. Returning: ERR_INVALID_PARAMETER");
+	report(p_entry.line, "Parse Error: ");
+	return false;
 }
 
 std::string TextSceneReader::resolve_dependency_path(const std::string &p_path) const {
