@@ -1,5 +1,7 @@
 #include "physics_test_scene.hpp"
 
+#include <godot_cpp/standin/physics_settings.hpp>
+
 #include <gtest/gtest.h>
 
 using namespace godot;
@@ -174,6 +176,20 @@ TEST_F(PhysicsRigidTest, ABodyWithAnOffsetShapeRestsOnThatShape) {
 	ticks(180);
 	EXPECT_NEAR(ball->get_global_position().y, 1.5f, 0.03f);
 	EXPECT_NEAR(ball->get_global_position().x, 0.0f, 1e-3f);
+}
+
+// The project's default gravity, scaled by the body; the engine's shutdown restores 9.8.
+TEST_F(PhysicsRigidTest, FallsAtTheProjectsGravity) {
+	standin::PhysicsSettings::set_default_gravity(19.6);
+	RigidBody3D *ball = add_ball("Ball", Vector3(0, 100, 0));
+	ball->set_gravity_scale(0.5f);
+	ticks(21);
+	Fall expected{ 100.0 };
+	expected.steps(20, 9.8);
+	EXPECT_NEAR(ball->get_global_position().y, expected.y, 1e-3);
+
+	engine.restart();
+	EXPECT_EQ(standin::PhysicsSettings::get_default_gravity(), 9.8);
 }
 
 } // namespace

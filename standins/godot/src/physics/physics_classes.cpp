@@ -12,6 +12,7 @@
 #include <godot_cpp/core/class_db.hpp>
 #include <godot_cpp/standin/engine_classes.hpp>
 #include <godot_cpp/standin/engine_host.hpp>
+#include <godot_cpp/standin/physics_settings.hpp>
 
 namespace godot {
 
@@ -38,6 +39,7 @@ GODOT_STANDIN_ENGINE_CLASSES(register_physics_classes);
 // results (the engine's flush of its queries), and the step itself follows the tick's callbacks.
 void start_physics() {
 	standin::PhysicsWorld::set_current(std::make_unique<standin::PhysicsWorld>());
+	standin::PhysicsWorld::get_current()->set_gravity(standin::PhysicsSettings::get_default_gravity());
 	standin::FrameHooks &hooks = standin::EngineHost::get().get_frame_hooks();
 	hooks.add(standin::FrameStage::PHYSICS_TICK_START, standin::FRAME_HOOK_ORDER_PHYSICS, "physics_flush_queries", [](double) {
 		if (standin::PhysicsWorld *world = standin::PhysicsWorld::get_current()) {
@@ -53,6 +55,7 @@ void start_physics() {
 
 void stop_physics() {
 	standin::PhysicsWorld::set_current(nullptr);
+	standin::PhysicsSettings::reset();
 }
 
 GODOT_STANDIN_ENGINE_INITIALIZER(start_physics);

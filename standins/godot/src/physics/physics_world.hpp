@@ -33,7 +33,6 @@ public:
 		bool colliding = false; // the two are bodies that collide
 	};
 
-	static constexpr double DEFAULT_GRAVITY = 9.8;
 	// Contacts closer than this count as touching; Bullet keeps points up to 0.02 apart.
 	static constexpr float TOUCH_DISTANCE = 0.01f;
 
@@ -85,7 +84,7 @@ private:
 
 	std::vector<PhysicsObject *> objects;
 	std::unordered_map<const PhysicsObject *, std::vector<Touch>> touches;
-	double gravity = DEFAULT_GRAVITY;
+	double gravity = 9.8;
 	double linear_damp = 0.1;
 	double angular_damp = 0.1;
 };

@@ -3,6 +3,7 @@
 // The stand-in's reading of a project folder: "res://" paths, project.godot and the
 // extension's .gdextension file, in the engine's own text format (the subset used here).
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -36,12 +37,15 @@ struct InputActionEntry {
 };
 
 // project.godot: [application] config/name and run/main_scene, [autoload] singletons in file
-// order (entries without the leading '*' are not singletons and are left out), [input] actions.
+// order (entries without the leading '*' are not singletons and are left out), [input] actions,
+// [physics] common/physics_ticks_per_second and 3d/default_gravity when set.
 struct ProjectConfig {
 	std::string name;
 	std::string main_scene;
 	std::vector<AutoloadEntry> autoloads;
 	std::vector<InputActionEntry> input_actions;
+	std::optional<int32_t> physics_ticks_per_second;
+	std::optional<double> default_gravity;
 
 	static std::optional<ProjectConfig> parse(std::string_view p_text, std::string *r_error = nullptr);
 	static std::optional<ProjectConfig> load(const std::filesystem::path &p_project_dir, std::string *r_error = nullptr);
