@@ -4,7 +4,7 @@
 #include "coordinator_fixture.hpp"
 
 #include <gmock/gmock.h>
-#include <godot_cpp/standin/callable_function.hpp>
+#include <godot_standin/callable_function.hpp>
 
 #include <mutex>
 #include <ostream>

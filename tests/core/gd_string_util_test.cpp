@@ -4,6 +4,7 @@
 
 #include <limits>
 #include <optional>
+#include <ostream>
 
 #include "util/gd_string_util.h"
 
@@ -30,10 +31,15 @@ TEST(GDStringUtilText, NamesConvertThroughTheirText) {
 }
 
 struct IntegerCase {
+    const char *name;
     const char *text;
     std::optional<std::int32_t> as_int32; // empty: the conversion fails
     std::optional<std::int64_t> as_int64;
 };
+
+void PrintTo(const IntegerCase &c, std::ostream *out) {
+    *out << c.name;
+}
 
 class GDStringUtilIntegers : public ::testing::TestWithParam<IntegerCase> {};
 
@@ -58,16 +64,18 @@ constexpr std::int32_t INT32_MIN_VALUE = std::numeric_limits<std::int32_t>::min(
 constexpr std::int64_t INT64_MAX_VALUE = std::numeric_limits<std::int64_t>::max();
 constexpr std::nullopt_t FAILS = std::nullopt;
 
-INSTANTIATE_TEST_SUITE_P(Table, GDStringUtilIntegers,
-                         ::testing::Values(IntegerCase{"2147483647", INT32_MAX_VALUE, INT32_MAX_VALUE},
-                                           IntegerCase{"-2147483648", INT32_MIN_VALUE, INT32_MIN_VALUE},
-                                           IntegerCase{"2147483648", FAILS, 2147483648},
-                                           IntegerCase{"9223372036854775807", FAILS, INT64_MAX_VALUE},
-                                           IntegerCase{"9223372036854775808", FAILS, FAILS}, IntegerCase{"+7", 7, 7},
-                                           IntegerCase{"007", 7, 7}, IntegerCase{"-0", 0, 0},
-                                           IntegerCase{"0x10", FAILS, FAILS}, IntegerCase{"12a", FAILS, FAILS},
-                                           IntegerCase{"+", FAILS, FAILS}, IntegerCase{"", FAILS, FAILS},
-                                           IntegerCase{" 7", FAILS, FAILS}, IntegerCase{"7 ", FAILS, FAILS},
-                                           IntegerCase{"1.5", FAILS, FAILS}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, GDStringUtilIntegers,
+    ::testing::Values(IntegerCase{"Int32Max", "2147483647", INT32_MAX_VALUE, INT32_MAX_VALUE},
+                      IntegerCase{"Int32Min", "-2147483648", INT32_MIN_VALUE, INT32_MIN_VALUE},
+                      IntegerCase{"AboveInt32Max", "2147483648", FAILS, 2147483648},
+                      IntegerCase{"Int64Max", "9223372036854775807", FAILS, INT64_MAX_VALUE},
+                      IntegerCase{"AboveInt64Max", "9223372036854775808", FAILS, FAILS},
+                      IntegerCase{"PlusSign", "+7", 7, 7}, IntegerCase{"LeadingZeros", "007", 7, 7},
+                      IntegerCase{"NegativeZero", "-0", 0, 0}, IntegerCase{"Hexadecimal", "0x10", FAILS, FAILS},
+                      IntegerCase{"TrailingLetter", "12a", FAILS, FAILS}, IntegerCase{"SignAlone", "+", FAILS, FAILS},
+                      IntegerCase{"Empty", "", FAILS, FAILS}, IntegerCase{"LeadingSpace", " 7", FAILS, FAILS},
+                      IntegerCase{"TrailingSpace", "7 ", FAILS, FAILS}, IntegerCase{"Fraction", "1.5", FAILS, FAILS}),
+    [](const ::testing::TestParamInfo<IntegerCase> &row) { return std::string(row.param.name); });
 
 } // namespace

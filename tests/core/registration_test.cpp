@@ -2,8 +2,8 @@
 
 #include <godot_cpp/classes/engine.hpp>
 #include <godot_cpp/core/class_db.hpp>
-#include <godot_cpp/standin/class_db_introspection.hpp>
-#include <godot_cpp/standin/extension_loader.hpp>
+#include <godot_standin/class_db_introspection.hpp>
+#include <godot_standin/extension_loader.hpp>
 #include <godot_standin_harness/engine_fixture.hpp>
 
 #include "autoload/game_lifecycle_manager.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <godot_cpp/core/class_db.hpp>
-#include <godot_cpp/standin/class_db_introspection.hpp>
+#include <godot_standin/class_db_introspection.hpp>
 #include <godot_standin_harness/engine_fixture.hpp>
 
 #include "autoload/game_lifecycle_manager.h"

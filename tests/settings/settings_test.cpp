@@ -4,7 +4,7 @@
 
 #include <godot_cpp/core/class_db.hpp>
 #include <godot_cpp/core/memory.hpp>
-#include <godot_cpp/standin/user_folder.hpp>
+#include <godot_standin/user_folder.hpp>
 #include <godot_standin_harness/engine_fixture.hpp>
 #include <gtest/gtest.h>
 

@@ -20,8 +20,8 @@
 #include <gmock/gmock.h>
 #include <godot_cpp/core/class_db.hpp>
 #include <godot_cpp/core/memory.hpp>
-#include <godot_cpp/standin/class_db_introspection.hpp>
-#include <godot_cpp/standin/deferred_calls.hpp>
+#include <godot_standin/class_db_introspection.hpp>
+#include <godot_standin/deferred_calls.hpp>
 #include <godot_standin_harness/engine_fixture.hpp>
 #include <gtest/gtest.h>
 

@@ -1,8 +1,9 @@
+#include <godot_standin/class_access.hpp>
 #include <godot_standin_harness/engine_fixture.hpp>
 
 #include <godot_cpp/classes/engine.hpp>
 #include <godot_cpp/core/error_macros.hpp>
-#include <godot_cpp/standin/user_folder.hpp>
+#include <godot_standin/user_folder.hpp>
 
 #include <algorithm>
 #include <atomic>
@@ -79,7 +80,7 @@ bool EngineFixture::iterations(int p_count) {
 }
 
 void EngineFixture::set_editor_hint(bool p_enabled) {
-	Engine::get_singleton()->set_editor_hint(p_enabled);
+	standin::EngineAccess::set_editor_hint(Engine::get_singleton(), p_enabled);
 }
 
 void EngineFixture::shutdown() {

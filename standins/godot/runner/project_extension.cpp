@@ -1,6 +1,6 @@
 #include "project_extension.hpp"
 
-#include <godot_cpp/standin/project.hpp>
+#include <godot_standin/project.hpp>
 
 namespace godot::standin::runner {
 

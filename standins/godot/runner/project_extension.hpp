@@ -1,6 +1,6 @@
 #pragma once
 
-#include <godot_cpp/standin/extension_loader.hpp>
+#include <godot_standin/extension_loader.hpp>
 
 #include <filesystem>
 #include <memory>

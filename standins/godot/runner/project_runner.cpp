@@ -7,8 +7,8 @@
 #include <godot_cpp/classes/packed_scene.hpp>
 #include <godot_cpp/classes/resource_loader.hpp>
 #include <godot_cpp/core/error_macros.hpp>
-#include <godot_cpp/standin/engine_host.hpp>
-#include <godot_cpp/standin/physics_settings.hpp>
+#include <godot_standin/engine_host.hpp>
+#include <godot_standin/physics_settings.hpp>
 
 #include <chrono>
 #include <csignal>
@@ -59,7 +59,7 @@ int ProjectRunner::run() {
 	std::string error;
 	const std::optional<ProjectConfig> config = ProjectConfig::load(options.project_dir, &error);
 	if (!config) {
-		ERR_PRINT("Couldn't load project data at path \"" + options.project_dir.string() + "\": " + error);
+		ERR_PRINT(("Couldn't load project data at path \"" + options.project_dir.string() + "\": " + error).c_str());
 		return exit_failure;
 	}
 	ProjectFolder::set_current(options.project_dir);
@@ -71,7 +71,7 @@ int ProjectRunner::run() {
 	if (extension) {
 		exit_code = run_loaded_project(*config);
 	} else {
-		ERR_PRINT(error);
+		ERR_PRINT(error.c_str());
 	}
 	// The tree goes first: its nodes may be of the extension's classes.
 	host.shutdown();
@@ -85,7 +85,7 @@ int ProjectRunner::run_loaded_project(const ProjectConfig &p_config) {
 	ERR_FAIL_COND_V_MSG(p_config.main_scene.empty(), exit_failure,
 			"Can't run project: no main scene defined in the project.");
 	const Ref<PackedScene> main_scene = load_scene(p_config.main_scene);
-	ERR_FAIL_COND_V_MSG(main_scene.is_null(), exit_failure, "Failed loading scene: " + p_config.main_scene + ".");
+	ERR_FAIL_COND_V_MSG(main_scene.is_null(), exit_failure, ("Failed loading scene: " + p_config.main_scene + ".").c_str());
 
 	if (p_config.physics_ticks_per_second) {
 		Engine::get_singleton()->set_physics_ticks_per_second(*p_config.physics_ticks_per_second);
@@ -99,7 +99,7 @@ int ProjectRunner::run_loaded_project(const ProjectConfig &p_config) {
 		for (Node *autoload : autoloads) {
 			memdelete(autoload);
 		}
-		ERR_PRINT("Failed instantiating scene: " + p_config.main_scene + ".");
+		ERR_PRINT(("Failed instantiating scene: " + p_config.main_scene + ".").c_str());
 		return exit_failure;
 	}
 	EngineHost::get().boot(autoloads, main_node);
@@ -112,7 +112,7 @@ std::vector<Node *> ProjectRunner::create_autoloads(const ProjectConfig &p_confi
 		const Ref<PackedScene> scene = load_scene(autoload.path);
 		Node *node = scene.is_valid() ? scene->instantiate() : nullptr;
 		if (node == nullptr) {
-			ERR_PRINT("Failed to instantiate an autoload, can't load from path: " + autoload.path + ".");
+			ERR_PRINT(("Failed to instantiate an autoload, can't load from path: " + autoload.path + ".").c_str());
 			continue;
 		}
 		node->set_name(to_string(autoload.name));

@@ -2,7 +2,7 @@
 
 #include "command_line.hpp"
 
-#include <godot_cpp/standin/project.hpp>
+#include <godot_standin/project.hpp>
 
 #include <vector>
 

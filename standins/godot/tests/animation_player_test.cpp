@@ -1,6 +1,6 @@
 #include <godot_cpp/classes/animation_player.hpp>
 #include <godot_cpp/classes/engine.hpp>
-#include <godot_cpp/standin/callable_function.hpp>
+#include <godot_standin/callable_function.hpp>
 #include <godot_standin_harness/engine_fixture.hpp>
 
 #include <gmock/gmock.h>

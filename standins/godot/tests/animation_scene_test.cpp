@@ -3,8 +3,8 @@
 #include <godot_cpp/classes/animation_player.hpp>
 #include <godot_cpp/classes/packed_scene.hpp>
 #include <godot_cpp/classes/resource_loader.hpp>
-#include <godot_cpp/standin/callable_function.hpp>
-#include <godot_cpp/standin/project.hpp>
+#include <godot_standin/callable_function.hpp>
+#include <godot_standin/project.hpp>
 #include <godot_standin_harness/engine_fixture.hpp>
 
 #include <gtest/gtest.h>

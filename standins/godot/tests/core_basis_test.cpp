@@ -1,5 +1,5 @@
-#include <godot_cpp/standin/error_output.hpp>
 #include <godot_cpp/variant/basis.hpp>
+#include <godot_standin/error_output.hpp>
 
 #include <gtest/gtest.h>
 

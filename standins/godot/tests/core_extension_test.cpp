@@ -1,7 +1,7 @@
 #include <godot_cpp/core/class_db.hpp>
 #include <godot_cpp/godot.hpp>
-#include <godot_cpp/standin/class_db_introspection.hpp>
-#include <godot_cpp/standin/extension_loader.hpp>
+#include <godot_standin/class_db_introspection.hpp>
+#include <godot_standin/extension_loader.hpp>
 
 #include <gtest/gtest.h>
 

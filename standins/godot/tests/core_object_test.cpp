@@ -1,9 +1,9 @@
 #include "core_test_classes.hpp"
 
 #include <godot_cpp/core/object.hpp>
-#include <godot_cpp/standin/class_db_introspection.hpp>
-#include <godot_cpp/standin/engine_state.hpp>
-#include <godot_cpp/standin/error_output.hpp>
+#include <godot_standin/class_db_introspection.hpp>
+#include <godot_standin/engine_state.hpp>
+#include <godot_standin/error_output.hpp>
 
 #include <gtest/gtest.h>
 

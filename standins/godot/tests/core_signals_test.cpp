@@ -1,8 +1,8 @@
 #include "core_test_classes.hpp"
 
 #include <godot_cpp/core/object.hpp>
-#include <godot_cpp/standin/callable_function.hpp>
-#include <godot_cpp/standin/error_output.hpp>
+#include <godot_standin/callable_function.hpp>
+#include <godot_standin/error_output.hpp>
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include <godot_cpp/classes/global_constants.hpp>
-#include <godot_cpp/standin/error_output.hpp>
 #include <godot_cpp/variant/node_path.hpp>
 #include <godot_cpp/variant/string.hpp>
 #include <godot_cpp/variant/string_name.hpp>
+#include <godot_standin/error_output.hpp>
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include <godot_cpp/standin/error_output.hpp>
 #include <godot_cpp/variant/aabb.hpp>
 #include <godot_cpp/variant/quaternion.hpp>
 #include <godot_cpp/variant/transform3d.hpp>
 #include <godot_cpp/variant/vector2.hpp>
+#include <godot_standin/error_output.hpp>
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 using namespace godot;
@@ -26,6 +27,10 @@ struct TextCase {
 	Variant value;
 	const char *text;
 };
+
+void PrintTo(const TextCase &p_case, std::ostream *p_out) {
+	*p_out << p_case.name;
+}
 
 class CoreValueText : public ::testing::TestWithParam<TextCase> {};
 

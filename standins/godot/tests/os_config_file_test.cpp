@@ -2,10 +2,11 @@
 
 #include <godot_cpp/classes/config_file.hpp>
 #include <godot_cpp/classes/file_access.hpp>
-#include <godot_cpp/standin/error_output.hpp>
+#include <godot_standin/error_output.hpp>
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -172,6 +173,10 @@ struct RefusedValueCase {
 	const char *value;
 };
 
+void PrintTo(const RefusedValueCase &p_case, std::ostream *p_out) {
+	*p_out << p_case.name;
+}
+
 class ConfigFileRefusedValue : public ConfigFileTest, public ::testing::WithParamInterface<RefusedValueCase> {};
 
 // Settings hold no resources and no colours without alpha, unlike scenes; the error names the
@@ -203,6 +208,10 @@ struct UnwritableCase {
 	const char *path;
 	Error expected;
 };
+
+void PrintTo(const UnwritableCase &p_case, std::ostream *p_out) {
+	*p_out << p_case.name;
+}
 
 class ConfigFileUnwritable : public ConfigFileTest, public ::testing::WithParamInterface<UnwritableCase> {};
 

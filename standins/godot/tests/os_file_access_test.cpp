@@ -1,13 +1,14 @@
 #include "temp_user_folder.hpp"
 
 #include <godot_cpp/classes/file_access.hpp>
-#include <godot_cpp/standin/project.hpp>
-#include <godot_cpp/standin/user_folder.hpp>
+#include <godot_standin/project.hpp>
+#include <godot_standin/user_folder.hpp>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <optional>
+#include <ostream>
 #include <string>
 
 using namespace godot;
@@ -56,6 +57,10 @@ struct DefaultFolderCase {
 	const char *project_name; // nullptr: no project folder
 	const char *expected;
 };
+
+void PrintTo(const DefaultFolderCase &p_case, std::ostream *p_out) {
+	*p_out << p_case.name;
+}
 
 class DefaultUserFolder : public ::testing::TestWithParam<DefaultFolderCase> {
 protected:
@@ -147,6 +152,10 @@ struct OpenFailureCase {
 	const char *path;
 	Error expected;
 };
+
+void PrintTo(const OpenFailureCase &p_case, std::ostream *p_out) {
+	*p_out << p_case.name;
+}
 
 class FileAccessOpenFailure : public ::testing::TestWithParam<OpenFailureCase> {};
 

@@ -90,7 +90,7 @@ TEST_F(PhysicsCharacterTest, OutsideTheTreeMoveAndSlideDoesNothing) {
 TEST_F(PhysicsCharacterTest, SlideCollisionIndexOutOfRangeIsAnEngineError) {
 	auto *character = engine.add_to_root(make_body<CharacterBody3D>("Character", sphere_shape(0.5f), Vector3()));
 	EXPECT_TRUE(character->get_slide_collision(0).is_null());
-	EXPECT_EQ(engine.count_engine_errors("Index p_slide_idx is out of bounds"), 1u);
+	EXPECT_EQ(engine.count_engine_errors("Index p_slide_idx = 0 is out of bounds (collision_count = 0)."), 1u);
 }
 
 } // namespace

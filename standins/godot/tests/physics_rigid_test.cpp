@@ -1,6 +1,6 @@
 #include "physics_test_scene.hpp"
 
-#include <godot_cpp/standin/physics_settings.hpp>
+#include <godot_standin/physics_settings.hpp>
 
 #include <gtest/gtest.h>
 

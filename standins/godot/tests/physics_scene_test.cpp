@@ -3,7 +3,7 @@
 
 #include <godot_cpp/classes/packed_scene.hpp>
 #include <godot_cpp/classes/resource_loader.hpp>
-#include <godot_cpp/standin/project.hpp>
+#include <godot_standin/project.hpp>
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "temp_project.hpp"
 
-#include <godot_cpp/standin/project.hpp>
+#include <godot_standin/project.hpp>
 
 #include <gtest/gtest.h>
 

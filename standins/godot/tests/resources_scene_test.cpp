@@ -3,9 +3,9 @@
 #include <godot_cpp/classes/node.hpp>
 #include <godot_cpp/classes/packed_scene.hpp>
 #include <godot_cpp/classes/resource_loader.hpp>
-#include <godot_cpp/standin/error_output.hpp>
-#include <godot_cpp/standin/project.hpp>
-#include <godot_cpp/standin/resource_registry.hpp>
+#include <godot_standin/error_output.hpp>
+#include <godot_standin/project.hpp>
+#include <godot_standin/resource_registry.hpp>
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 #include <godot_cpp/classes/node.hpp>
 #include <godot_cpp/classes/packed_scene.hpp>
 #include <godot_cpp/classes/resource_loader.hpp>
-#include <godot_cpp/standin/error_output.hpp>
-#include <godot_cpp/standin/project.hpp>
+#include <godot_standin/error_output.hpp>
+#include <godot_standin/project.hpp>
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,9 @@
 
 #include <godot_cpp/classes/node3d.hpp>
 #include <godot_cpp/core/math.hpp>
-#include <godot_cpp/standin/callable_function.hpp>
-#include <godot_cpp/standin/error_output.hpp>
+#include <godot_standin/callable_function.hpp>
+#include <godot_standin/class_access.hpp>
+#include <godot_standin/error_output.hpp>
 
 #include <gtest/gtest.h>
 
@@ -279,7 +280,7 @@ TEST_F(Node3DTest, ListenersDeepestFirstAndOnlyInsideTheTree) {
 	engine.add_to_root(top);
 	// Entering: the world first, then one transform change, then the rest of entering.
 	EXPECT_EQ(top->heard, (std::vector<int>{ Node::NOTIFICATION_PARENTED, Node3D::NOTIFICATION_ENTER_WORLD, Node3D::NOTIFICATION_TRANSFORM_CHANGED, Node::NOTIFICATION_ENTER_TREE, Node::NOTIFICATION_POST_ENTER_TREE, Node::NOTIFICATION_READY }));
-	EXPECT_TRUE(top->_standin_is_inside_world());
+	EXPECT_TRUE(standin::Node3DAccess::is_inside_world(top));
 
 	std::vector<std::string> log;
 	top->shared_log = &log;
@@ -291,7 +292,7 @@ TEST_F(Node3DTest, ListenersDeepestFirstAndOnlyInsideTheTree) {
 	engine.root()->remove_child(top);
 	// Reversed, as the engine sends them: the extension hears the exit before the world goes.
 	EXPECT_EQ(top->heard, (std::vector<int>{ Node::NOTIFICATION_EXIT_TREE, Node3D::NOTIFICATION_EXIT_WORLD, Node::NOTIFICATION_UNPARENTED }));
-	EXPECT_FALSE(top->_standin_is_inside_world());
+	EXPECT_FALSE(standin::Node3DAccess::is_inside_world(top));
 	top->heard.clear();
 	top->set_position(Vector3(3, 0, 0));
 	EXPECT_TRUE(top->heard.empty());

@@ -4,7 +4,8 @@
 #include <godot_cpp/classes/os.hpp>
 #include <godot_cpp/classes/window.hpp>
 #include <godot_cpp/core/error_macros.hpp>
-#include <godot_cpp/standin/callable_function.hpp>
+#include <godot_standin/callable_function.hpp>
+#include <godot_standin/class_access.hpp>
 
 #include <spdlog/spdlog.h>
 
@@ -73,9 +74,9 @@ TEST_F(SceneEngineTest, TestSettingsOfEngineAndOsLastUntilShutdown) {
 	EXPECT_TRUE(os->request_permission("RECORD_AUDIO"));
 	EXPECT_EQ(engine_singleton->get_frames_per_second(), 60.0);
 
-	os->set_feature("mobile", true);
-	os->set_permission_answer(false);
-	engine_singleton->set_frames_per_second(42);
+	standin::OSAccess::set_feature(os, "mobile", true);
+	standin::OSAccess::set_permission_answer(os, false);
+	standin::EngineAccess::set_frames_per_second(engine_singleton, 42);
 	engine.set_editor_hint(true);
 	EXPECT_TRUE(os->has_feature("mobile"));
 	EXPECT_FALSE(os->request_permission("RECORD_AUDIO"));

@@ -1,7 +1,7 @@
 #include "scene_test_nodes.hpp"
 
 #include <godot_cpp/classes/engine.hpp>
-#include <godot_cpp/standin/engine_host.hpp>
+#include <godot_standin/engine_host.hpp>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -63,10 +63,10 @@ TEST_F(SceneFrameStagesTest, HooksOfAStageRunByOrderThenAsAdded) {
 	add_noting(FrameStage::PHYSICS_TICK_START, standin::FRAME_HOOK_ORDER_PHYSICS, "physics queries");
 	add_noting(FrameStage::PHYSICS_TICK_START, standin::FRAME_HOOK_ORDER_INPUT, "input");
 	const Journal expected{ "input", "physics sync", "physics queries", "animation" };
-
-	// The engine's own layers add hooks of their own; only this test's are compared.
+	// The engine layers' own hooks in the stage are left out.
 	Journal names = hooks().get_names(FrameStage::PHYSICS_TICK_START);
-	std::erase_if(names, [&expected](const std::string &p_name) { return std::find(expected.begin(), expected.end(), p_name) == expected.end(); });
+	std::erase_if(names, [&](const std::string &p_name) { return std::find(expected.begin(), expected.end(), p_name) == expected.end(); });
+
 	EXPECT_EQ(names, expected);
 	engine.physics_ticks(1);
 	EXPECT_EQ(journal(), expected);

@@ -3,7 +3,7 @@
 #include <godot_cpp/classes/scene_tree.hpp>
 #include <godot_cpp/classes/window.hpp>
 #include <godot_cpp/core/object.hpp>
-#include <godot_cpp/standin/callable_function.hpp>
+#include <godot_standin/callable_function.hpp>
 
 #include <gtest/gtest.h>
 

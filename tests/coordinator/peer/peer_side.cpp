@@ -12,9 +12,9 @@
 #include <godot_cpp/classes/scene_tree.hpp>
 #include <godot_cpp/classes/window.hpp>
 #include <godot_cpp/core/class_db.hpp>
-#include <godot_cpp/standin/engine_host.hpp>
-#include <godot_cpp/standin/extension_loader.hpp>
-#include <godot_cpp/standin/project.hpp>
+#include <godot_standin/engine_host.hpp>
+#include <godot_standin/extension_loader.hpp>
+#include <godot_standin/project.hpp>
 
 #include <schemas/sync_message_generated.h>
 

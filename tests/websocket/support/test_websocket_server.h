@@ -9,6 +9,7 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -25,6 +26,25 @@ enum class ServerHandshake {
     // Completes TLS and answers the upgrade request with "400 Bad Request".
     reject_upgrade,
 };
+
+// Parameterised tests print the step by name.
+inline void PrintTo(ServerHandshake handshake, std::ostream *out) {
+    switch (handshake) {
+        case ServerHandshake::complete:
+            *out << "complete";
+            return;
+        case ServerHandshake::stall_tls:
+            *out << "stall_tls";
+            return;
+        case ServerHandshake::stall_websocket:
+            *out << "stall_websocket";
+            return;
+        case ServerHandshake::reject_upgrade:
+            *out << "reject_upgrade";
+            return;
+    }
+    *out << static_cast<int>(handshake);
+}
 
 // The client's upgrade request as the server saw it.
 struct HandshakeRequest {

@@ -2,8 +2,8 @@
 
 #include <godot_cpp/classes/animation_player.hpp>
 #include <godot_cpp/core/class_db.hpp>
-#include <godot_cpp/standin/engine_classes.hpp>
-#include <godot_cpp/standin/engine_host.hpp>
+#include <godot_standin/engine_classes.hpp>
+#include <godot_standin/engine_host.hpp>
 
 namespace godot {
 

@@ -28,12 +28,12 @@ AnimationMixer::~AnimationMixer() {
 Error AnimationMixer::add_animation_library(const StringName &p_name, const Ref<AnimationLibrary> &p_library) {
 	ERR_FAIL_COND_V(p_library.is_null(), ERR_INVALID_PARAMETER);
 	const std::string wanted = utf8(p_name);
-	ERR_FAIL_COND_V_MSG(!is_valid_library_name(wanted), ERR_INVALID_PARAMETER, "Invalid animation name: " + wanted + ".");
+	ERR_FAIL_COND_V_MSG(!is_valid_library_name(wanted), ERR_INVALID_PARAMETER, ("Invalid animation name: " + wanted + ".").c_str());
 	auto position = libraries.begin();
 	for (; position != libraries.end(); ++position) {
-		ERR_FAIL_COND_V_MSG(position->name == p_name, ERR_ALREADY_EXISTS, "Can't add animation library twice with name: " + wanted);
+		ERR_FAIL_COND_V_MSG(position->name == p_name, ERR_ALREADY_EXISTS, ("Can't add animation library twice with name: " + wanted).c_str());
 		ERR_FAIL_COND_V_MSG(position->library == p_library, ERR_ALREADY_EXISTS,
-				"Can't add animation library twice (adding as '" + wanted + "', exists as '" + utf8(position->name) + "'.");
+				("Can't add animation library twice (adding as '" + wanted + "', exists as '" + utf8(position->name) + "'.").c_str());
 		if (utf8(position->name) >= wanted) {
 			break;
 		}
@@ -41,7 +41,7 @@ Error AnimationMixer::add_animation_library(const StringName &p_name, const Ref<
 	// The rest of the list still has to be checked for the same library.
 	for (auto later = position; later != libraries.end(); ++later) {
 		ERR_FAIL_COND_V_MSG(later->library == p_library, ERR_ALREADY_EXISTS,
-				"Can't add animation library twice (adding as '" + wanted + "', exists as '" + utf8(later->name) + "'.");
+				("Can't add animation library twice (adding as '" + wanted + "', exists as '" + utf8(later->name) + "'.").c_str());
 	}
 	libraries.insert(position, LibraryEntry{ p_name, p_library });
 	emit_signal("animation_list_changed");

@@ -2,9 +2,9 @@
 
 #include <godot_cpp/core/error_macros.hpp>
 #include <godot_cpp/core/object.hpp>
-#include <godot_cpp/standin/callable_function.hpp>
-#include <godot_cpp/standin/deferred_calls.hpp>
 #include <godot_cpp/variant/callable.hpp>
+#include <godot_standin/callable_function.hpp>
+#include <godot_standin/deferred_calls.hpp>
 
 #include <atomic>
 

@@ -2,8 +2,9 @@
 
 #include <godot_cpp/core/class_db.hpp>
 #include <godot_cpp/core/error_macros.hpp>
-#include <godot_cpp/standin/class_db_introspection.hpp>
-#include <godot_cpp/standin/engine_state.hpp>
+#include <godot_standin/class_access.hpp>
+#include <godot_standin/class_db_introspection.hpp>
+#include <godot_standin/engine_state.hpp>
 
 #include <algorithm>
 #include <memory>
@@ -234,7 +235,7 @@ Object *ClassDB::instantiate(const StringName &p_class) {
 			"Cannot create a placeholder of class '" + String(p_class) + "'.");
 	Object *object = creator();
 	if (placeholder) {
-		object->_standin_make_placeholder(p_class);
+		standin::ObjectAccess::make_placeholder(object, p_class);
 	}
 	return object;
 }

@@ -2,7 +2,7 @@
 
 #include <godot_cpp/core/error_macros.hpp>
 #include <godot_cpp/core/object.hpp>
-#include <godot_cpp/standin/deferred_calls.hpp>
+#include <godot_standin/deferred_calls.hpp>
 
 #include <deque>
 #include <mutex>

@@ -1,6 +1,6 @@
 #include <godot_cpp/classes/ref_counted.hpp>
 #include <godot_cpp/core/class_db.hpp>
-#include <godot_cpp/standin/engine_classes.hpp>
+#include <godot_standin/engine_classes.hpp>
 
 namespace godot::standin {
 

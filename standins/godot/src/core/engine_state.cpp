@@ -1,4 +1,4 @@
-#include <godot_cpp/standin/engine_state.hpp>
+#include <godot_standin/engine_state.hpp>
 
 #include <atomic>
 

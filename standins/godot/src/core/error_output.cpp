@@ -1,5 +1,10 @@
-#include <godot_cpp/standin/error_output.hpp>
+#include <godot_standin/error_output.hpp>
 
+#include <godot_cpp/core/error_macros.hpp>
+#include <godot_cpp/variant/char_string.hpp>
+#include <godot_cpp/variant/string.hpp>
+
+#include <cinttypes>
 #include <cstdio>
 #include <mutex>
 #include <utility>
@@ -33,6 +38,17 @@ void print_message(EngineMessageKind p_kind, const char *p_function, const char 
 	if (state.hook) {
 		state.hook(message);
 	}
+}
+
+std::string utf8_of(const String &p_text) {
+	return std::string(p_text.utf8().get_data());
+}
+
+// The engine prints the caller's message when there is one, else what failed.
+void print_details(const char *p_function, const char *p_file, int p_line, const std::string &p_error,
+		const std::string &p_message, bool p_is_warning) {
+	print_message(p_is_warning ? EngineMessageKind::Warning : EngineMessageKind::Error, p_function, p_file, p_line,
+			p_message.empty() ? p_error : p_message);
 }
 
 } // namespace
@@ -102,3 +118,56 @@ void EngineMessageCapture::clear() {
 }
 
 } // namespace godot::standin
+
+namespace godot {
+
+void _err_print_error(const char *p_function, const char *p_file, int p_line, const char *p_error, bool p_editor_notify,
+		bool p_is_warning) {
+	_err_print_error(p_function, p_file, p_line, p_error, "", p_editor_notify, p_is_warning);
+}
+
+void _err_print_error(const char *p_function, const char *p_file, int p_line, const String &p_error,
+		bool p_editor_notify, bool p_is_warning) {
+	_err_print_error(p_function, p_file, p_line, p_error, "", p_editor_notify, p_is_warning);
+}
+
+void _err_print_error(const char *p_function, const char *p_file, int p_line, const char *p_error,
+		const char *p_message, bool, bool p_is_warning) {
+	standin::print_details(p_function, p_file, p_line, p_error, p_message, p_is_warning);
+}
+
+void _err_print_error(const char *p_function, const char *p_file, int p_line, const char *p_error,
+		const String &p_message, bool, bool p_is_warning) {
+	standin::print_details(p_function, p_file, p_line, p_error, standin::utf8_of(p_message), p_is_warning);
+}
+
+void _err_print_error(const char *p_function, const char *p_file, int p_line, const String &p_error,
+		const char *p_message, bool, bool p_is_warning) {
+	standin::print_details(p_function, p_file, p_line, standin::utf8_of(p_error), p_message, p_is_warning);
+}
+
+void _err_print_error(const char *p_function, const char *p_file, int p_line, const String &p_error,
+		const String &p_message, bool, bool p_is_warning) {
+	standin::print_details(p_function, p_file, p_line, standin::utf8_of(p_error), standin::utf8_of(p_message),
+			p_is_warning);
+}
+
+void _err_print_index_error(const char *p_function, const char *p_file, int p_line, int64_t p_index, int64_t p_size,
+		const char *p_index_str, const char *p_size_str, const char *p_message, bool, bool p_fatal) {
+	char error[512];
+	std::snprintf(error, sizeof(error), "%sIndex %s = %" PRId64 " is out of bounds (%s = %" PRId64 ").",
+			p_fatal ? "FATAL: " : "", p_index_str, p_index, p_size_str, p_size);
+	standin::print_details(p_function, p_file, p_line, error, p_message, false);
+}
+
+void _err_print_index_error(const char *p_function, const char *p_file, int p_line, int64_t p_index, int64_t p_size,
+		const char *p_index_str, const char *p_size_str, const String &p_message, bool p_editor_notify, bool p_fatal) {
+	_err_print_index_error(p_function, p_file, p_line, p_index, p_size, p_index_str, p_size_str,
+			standin::utf8_of(p_message).c_str(), p_editor_notify, p_fatal);
+}
+
+void _err_flush_stdout() {
+	std::fflush(stdout);
+}
+
+} // namespace godot

@@ -1,6 +1,6 @@
 #include "core_internal.hpp"
 
-#include <godot_cpp/standin/extension_loader.hpp>
+#include <godot_standin/extension_loader.hpp>
 
 #include <cstring>
 #include <dlfcn.h>

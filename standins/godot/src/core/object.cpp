@@ -3,7 +3,8 @@
 #include <godot_cpp/core/class_db.hpp>
 #include <godot_cpp/core/error_macros.hpp>
 #include <godot_cpp/core/object.hpp>
-#include <godot_cpp/standin/deferred_calls.hpp>
+#include <godot_standin/class_access.hpp>
+#include <godot_standin/deferred_calls.hpp>
 
 #include <algorithm>
 #include <map>
@@ -41,10 +42,10 @@ struct ObjectState {
 };
 
 StringName class_name_of(const Object *p_object) {
-	if (p_object->_standin_is_placeholder()) {
-		return p_object->_standin_placeholder_class();
+	if (standin::ObjectAccess::is_placeholder(p_object)) {
+		return standin::ObjectAccess::placeholder_class(p_object);
 	}
-	return p_object->_standin_class_name();
+	return standin::ObjectAccess::class_name(p_object);
 }
 
 } // namespace standin

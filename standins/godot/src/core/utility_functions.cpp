@@ -1,8 +1,8 @@
 #include <godot_cpp/variant/utility_functions.hpp>
 
 #include "core_internal.hpp"
-#include "variant_text_reader.hpp"
-#include "variant_text_writer.hpp"
+#include <engine_text/variant_text_reader.hpp>
+#include <engine_text/variant_text_writer.hpp>
 
 #include <text_format/parser.hpp>
 #include <text_format/writer.hpp>

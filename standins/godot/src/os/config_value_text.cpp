@@ -1,7 +1,7 @@
 #include "config_value_text.hpp"
 
-#include "../core/variant_text_reader.hpp"
-#include "../core/variant_text_writer.hpp"
+#include <engine_text/variant_text_reader.hpp>
+#include <engine_text/variant_text_writer.hpp>
 
 namespace godot::standin {
 

@@ -1,9 +1,9 @@
 #include <godot_cpp/classes/file_access.hpp>
 #include <godot_cpp/core/class_db.hpp>
 #include <godot_cpp/core/error_macros.hpp>
-#include <godot_cpp/standin/engine_classes.hpp>
-#include <godot_cpp/standin/project.hpp>
-#include <godot_cpp/standin/user_folder.hpp>
+#include <godot_standin/engine_classes.hpp>
+#include <godot_standin/project.hpp>
+#include <godot_standin/user_folder.hpp>
 
 #include <cerrno>
 #include <fcntl.h>

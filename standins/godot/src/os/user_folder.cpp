@@ -1,5 +1,5 @@
-#include <godot_cpp/standin/project.hpp>
-#include <godot_cpp/standin/user_folder.hpp>
+#include <godot_standin/project.hpp>
+#include <godot_standin/user_folder.hpp>
 
 #include <cstdlib>
 #include <mutex>

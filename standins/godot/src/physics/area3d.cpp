@@ -1,3 +1,4 @@
+#include "collision_object_access.hpp"
 #include "physics_object.hpp"
 #include "physics_world.hpp"
 
@@ -28,8 +29,7 @@ TypedArray<T> live_nodes(const std::vector<ObjectID> &p_ids) {
 }
 
 const standin::PhysicsObject *physics_object_of(ObjectID p_id) {
-	const auto *node = Object::cast_to<CollisionObject3D>(ObjectDB::get_instance(p_id));
-	return node != nullptr ? node->_standin_get_physics_object() : nullptr;
+	return standin::CollisionObjectAccess::physics_object(p_id);
 }
 
 bool in_world(ObjectID p_id, const standin::PhysicsWorld *p_world) {

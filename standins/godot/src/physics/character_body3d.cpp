@@ -109,7 +109,8 @@ bool CharacterBody3D::move_and_slide() {
 }
 
 Ref<KinematicCollision3D> CharacterBody3D::get_slide_collision(int32_t p_slide_idx) {
-	ERR_FAIL_INDEX_V(p_slide_idx, static_cast<int32_t>(collisions.size()), Ref<KinematicCollision3D>());
+	const int32_t collision_count = get_slide_collision_count();
+	ERR_FAIL_INDEX_V(p_slide_idx, collision_count, Ref<KinematicCollision3D>());
 	Ref<KinematicCollision3D> collision;
 	collision.instantiate();
 	collision->_standin_set_data(collisions[static_cast<size_t>(p_slide_idx)], ObjectID(get_instance_id()));

@@ -1,3 +1,5 @@
+#include "collision_object_access.hpp"
+
 #include <godot_cpp/classes/collision_object3d.hpp>
 #include <godot_cpp/classes/collision_shape3d.hpp>
 #include <godot_cpp/core/class_db.hpp>
@@ -21,7 +23,7 @@ void CollisionShape3D::set_disabled(bool p_disabled) {
 // The parent also looks for changes before each step; this makes them count at once.
 void CollisionShape3D::update_parent() const {
 	if (auto *owner_object = Object::cast_to<CollisionObject3D>(get_parent())) {
-		owner_object->_standin_update_shapes();
+		standin::CollisionObjectAccess::update_shapes(owner_object);
 	}
 }
 

@@ -10,9 +10,9 @@
 #include <godot_cpp/classes/sphere_shape3d.hpp>
 #include <godot_cpp/classes/static_body3d.hpp>
 #include <godot_cpp/core/class_db.hpp>
-#include <godot_cpp/standin/engine_classes.hpp>
-#include <godot_cpp/standin/engine_host.hpp>
-#include <godot_cpp/standin/physics_settings.hpp>
+#include <godot_standin/engine_classes.hpp>
+#include <godot_standin/engine_host.hpp>
+#include <godot_standin/physics_settings.hpp>
 
 namespace godot {
 

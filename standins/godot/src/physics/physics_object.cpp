@@ -2,6 +2,7 @@
 
 #include "bullet_math.hpp"
 #include "bullet_shapes.hpp"
+#include "collision_object_access.hpp"
 #include "physics_world.hpp"
 
 #include <godot_cpp/classes/collision_object3d.hpp>
@@ -143,7 +144,7 @@ void PhysicsObject::set_shapes(const std::vector<ShapePart> &p_parts) {
 	}
 	built_shapes.clear();
 	for (const ShapePart &part : parts) {
-		part_revisions.push_back(part.shape.is_valid() ? part.shape->_standin_get_revision() : 0);
+		part_revisions.push_back(part.shape.is_valid() ? CollisionObjectAccess::shape_revision(*part.shape.ptr()) : 0);
 		if (part.shape.is_null()) {
 			continue;
 		}
@@ -169,7 +170,7 @@ void PhysicsObject::set_shapes(const std::vector<ShapePart> &p_parts) {
 
 bool PhysicsObject::shapes_changed() const {
 	for (size_t i = 0; i < parts.size(); ++i) {
-		if (parts[i].shape.is_valid() && parts[i].shape->_standin_get_revision() != part_revisions[i]) {
+		if (parts[i].shape.is_valid() && CollisionObjectAccess::shape_revision(*parts[i].shape.ptr()) != part_revisions[i]) {
 			return true;
 		}
 	}

@@ -1,5 +1,6 @@
 #include "physics_world.hpp"
 
+#include "collision_object_access.hpp"
 #include "physics_object.hpp"
 
 #include <godot_cpp/classes/collision_object3d.hpp>
@@ -136,7 +137,7 @@ void PhysicsWorld::step(double p_delta) {
 		if (!contains(object)) {
 			continue;
 		}
-		object->get_owner()->_standin_before_physics_step();
+		CollisionObjectAccess::before_physics_step(object->get_owner());
 		if (btRigidBody *body = object->get_rigid_body(); body != nullptr && object->get_kind() == PhysicsObjectKind::RIGID) {
 			body->setDamping(linear, angular);
 		}
@@ -195,7 +196,7 @@ void PhysicsWorld::flush_queries() {
 	for (const std::vector<ObjectID> *pass : { &rigid, &areas }) {
 		for (ObjectID id : *pass) {
 			if (CollisionObject3D *node = owner_node(id)) {
-				node->_standin_flush_physics_queries();
+				CollisionObjectAccess::flush_physics_queries(node);
 			}
 		}
 	}

@@ -1,4 +1,5 @@
 #include "bullet_math.hpp"
+#include "collision_object_access.hpp"
 #include "physics_object.hpp"
 #include "physics_world.hpp"
 
@@ -16,8 +17,8 @@ namespace godot {
 namespace {
 
 bool in_world(ObjectID p_id, const standin::PhysicsWorld *p_world) {
-	const auto *node = Object::cast_to<CollisionObject3D>(ObjectDB::get_instance(p_id));
-	return node != nullptr && node->_standin_get_physics_object()->get_world() == p_world;
+	const standin::PhysicsObject *object = standin::CollisionObjectAccess::physics_object(p_id);
+	return object != nullptr && object->get_world() == p_world;
 }
 
 } // namespace

@@ -1,6 +1,6 @@
-#include "text_file.hpp"
+#include <engine_text/text_file.hpp>
 
-#include <godot_cpp/standin/project.hpp>
+#include <godot_standin/project.hpp>
 
 #include <text_format/parser.hpp>
 

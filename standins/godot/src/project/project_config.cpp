@@ -1,6 +1,6 @@
-#include "text_file.hpp"
+#include <engine_text/text_file.hpp>
 
-#include <godot_cpp/standin/project.hpp>
+#include <godot_standin/project.hpp>
 
 #include <text_format/parser.hpp>
 #include <text_format/writer.hpp>
@@ -23,6 +23,11 @@ std::string string_entry(const text::Section *p_section, std::string_view p_key)
 	}
 	const std::string *value = p_section->get<std::string>(p_key);
 	return value != nullptr ? *value : std::string();
+}
+
+std::optional<int64_t> integer_entry(const text::Section *p_section, std::string_view p_key) {
+	const std::int64_t *value = p_section->get<std::int64_t>(p_key);
+	return value != nullptr ? std::optional<int64_t>(*value) : std::nullopt;
 }
 
 std::vector<AutoloadEntry> read_autoloads(const text::Section *p_section) {
@@ -98,6 +103,10 @@ std::optional<ProjectConfig> ProjectConfig::parse(std::string_view p_text, std::
 	config.main_scene = string_entry(application, "run/main_scene");
 	config.autoloads = read_autoloads(document.find_section("autoload"));
 	config.input_actions = read_input_actions(document.find_section("input"));
+	if (const text::Section *display = document.find_section("display")) {
+		config.viewport_width = integer_entry(display, "window/size/viewport_width").value_or(config.viewport_width);
+		config.viewport_height = integer_entry(display, "window/size/viewport_height").value_or(config.viewport_height);
+	}
 	const text::Section *physics = document.find_section("physics");
 	if (const std::optional<double> ticks = real_entry(physics, "common/physics_ticks_per_second"); ticks && *ticks >= 1) {
 		config.physics_ticks_per_second = static_cast<int32_t>(*ticks);

@@ -1,4 +1,4 @@
-#include <godot_cpp/standin/project.hpp>
+#include <godot_standin/project.hpp>
 
 #include <algorithm>
 #include <mutex>

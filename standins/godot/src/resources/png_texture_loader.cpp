@@ -38,8 +38,9 @@ Ref<CompressedTexture2D> load_png_texture(const std::string &p_path, const std::
 	const PngHeader header(p_file);
 	constexpr png_uint_32 max_size = std::numeric_limits<int32_t>::max();
 	if (!header.is_readable() || header.width() > max_size || header.height() > max_size) {
-		ERR_PRINT("Failed loading resource: " + p_path +
-				". Make sure resources have been imported by opening the project in the editor at least once.");
+		ERR_PRINT(("Failed loading resource: " + p_path +
+				". Make sure resources have been imported by opening the project in the editor at least once.")
+						  .c_str());
 		return Ref<CompressedTexture2D>();
 	}
 	Ref<CompressedTexture2D> texture;

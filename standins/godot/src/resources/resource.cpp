@@ -4,11 +4,8 @@
 #include <godot_cpp/classes/node.hpp>
 #include <godot_cpp/classes/packed_scene.hpp>
 #include <godot_cpp/classes/resource.hpp>
-#include <godot_cpp/classes/resource_loader.hpp>
-#include <godot_cpp/core/class_db.hpp>
 #include <godot_cpp/core/error_macros.hpp>
-#include <godot_cpp/standin/class_db_introspection.hpp>
-#include <godot_cpp/standin/engine_classes.hpp>
+#include <godot_standin/class_db_introspection.hpp>
 
 namespace godot {
 
@@ -65,17 +62,5 @@ Node *PackedScene::instantiate(GenEditState p_edit_state) const {
 	}
 	return root;
 }
-
-namespace {
-
-void register_resource_classes() {
-	ClassDB::register_engine_class<Resource>();
-	ClassDB::register_engine_class<PackedScene>();
-	ClassDB::register_engine_class<ResourceLoader>();
-}
-
-GODOT_STANDIN_ENGINE_CLASSES(register_resource_classes);
-
-} // namespace
 
 } // namespace godot

@@ -6,7 +6,7 @@
 #include <godot_cpp/classes/resource_loader.hpp>
 #include <godot_cpp/core/class_db.hpp>
 #include <godot_cpp/core/error_macros.hpp>
-#include <godot_cpp/standin/project.hpp>
+#include <godot_standin/project.hpp>
 
 #include <algorithm>
 #include <filesystem>
@@ -62,7 +62,7 @@ Ref<Resource> load_from_project_folder(const std::string &p_path, const String &
 	const std::optional<std::filesystem::path> file = standin::ProjectFolder::to_file_path(p_path);
 	std::error_code error;
 	if (!file || !std::filesystem::is_regular_file(*file, error)) {
-		ERR_PRINT("Resource file not found: " + p_path + " (expected type: " + expected_type_text(p_type_hint) + ")");
+		ERR_PRINT(("Resource file not found: " + p_path + " (expected type: " + expected_type_text(p_type_hint) + ")").c_str());
 		return Ref<Resource>();
 	}
 	if (file->extension() == ".tscn") {
@@ -71,7 +71,7 @@ Ref<Resource> load_from_project_folder(const std::string &p_path, const String &
 	if (file->extension() == ".png") {
 		return standin::load_png_texture(p_path, *file);
 	}
-	ERR_PRINT("No loader found for resource: " + p_path + " (expected type: " + expected_type_text(p_type_hint) + ")");
+	ERR_PRINT(("No loader found for resource: " + p_path + " (expected type: " + expected_type_text(p_type_hint) + ")").c_str());
 	return Ref<Resource>();
 }
 
@@ -91,7 +91,7 @@ Ref<Resource> ResourceLoader::load(const String &p_path, const String &p_type_hi
 	if (resource.is_null()) {
 		auto &in_progress = paths_in_progress();
 		ERR_FAIL_COND_V_MSG(std::find(in_progress.begin(), in_progress.end(), path) != in_progress.end(), Ref<Resource>(),
-				"Cyclic resource inclusion: " + path + " (re)loads itself.");
+				("Cyclic resource inclusion: " + path + " (re)loads itself.").c_str());
 		const LoadInProgress guard(path);
 		resource = standin::ResourceRegistry::has(path) ? standin::ResourceRegistry::create(path)
 														: load_from_project_folder(path, p_type_hint, p_cache_mode);
@@ -105,7 +105,7 @@ Ref<Resource> ResourceLoader::load(const String &p_path, const String &p_type_hi
 	}
 	ERR_FAIL_COND_V_MSG(!p_type_hint.is_empty() && !ClassDB::is_parent_class(resource->get_class(), p_type_hint),
 			Ref<Resource>(),
-			"Resource " + path + " is a " + to_utf8(resource->get_class()) + ", not a " + to_utf8(p_type_hint) + ".");
+			("Resource " + path + " is a " + to_utf8(resource->get_class()) + ", not a " + to_utf8(p_type_hint) + ".").c_str());
 	return resource;
 }
 

@@ -1,8 +1,9 @@
 #include "resource_registry.hpp"
 
 #include <godot_cpp/classes/packed_scene.hpp>
-#include <godot_cpp/standin/engine_host.hpp>
-#include <godot_cpp/standin/project.hpp>
+#include <godot_standin/class_access.hpp>
+#include <godot_standin/engine_host.hpp>
+#include <godot_standin/project.hpp>
 
 #include <mutex>
 #include <unordered_map>
@@ -101,7 +102,7 @@ Ref<Resource> ResourceRegistry::create(const std::string &p_path) {
 	}
 	Ref<PackedScene> scene;
 	scene.instantiate();
-	scene->_standin_set_builder(std::get<SceneFactory>(std::move(entry)));
+	standin::PackedSceneAccess::set_builder(scene, std::get<SceneFactory>(std::move(entry)));
 	return scene;
 }
 

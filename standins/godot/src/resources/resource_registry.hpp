@@ -2,7 +2,7 @@
 
 #include <godot_cpp/classes/ref.hpp>
 #include <godot_cpp/classes/resource.hpp>
-#include <godot_cpp/standin/resource_registry.hpp>
+#include <godot_standin/resource_registry.hpp>
 
 #include <string>
 

@@ -100,8 +100,9 @@ Node *SceneInstantiator::create_node(const SceneNodeDescription &p_node) const {
 }
 
 void SceneInstantiator::report(const SceneNodeDescription &p_node, const std::string &p_message) const {
-	ERR_PRINT(description.path + ":" + std::to_string(p_node.line) + " - Cannot create node \"" + p_node.name + "\": " +
-			p_message + ", skipped.");
+	ERR_PRINT((description.path + ":" + std::to_string(p_node.line) + " - Cannot create node \"" + p_node.name +
+			"\": " + p_message + ", skipped.")
+					  .c_str());
 }
 
 } // namespace godot::standin

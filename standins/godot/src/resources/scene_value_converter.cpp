@@ -1,6 +1,6 @@
 #include "scene_value_converter.hpp"
 
-#include "../core/variant_text_reader.hpp"
+#include <engine_text/variant_text_reader.hpp>
 
 #include <text_format/writer.hpp>
 

@@ -87,7 +87,7 @@ bool TextSceneReader::read_sub_resource(const text::Section &p_section) {
 	const StringName type_name(to_string(*type));
 	Object *object = ClassDB::class_exists(type_name) ? ClassDB::instantiate(type_name) : nullptr;
 	if (object == nullptr) {
-		ERR_PRINT("Cannot get class '" + *type + "'.");
+		ERR_PRINT(("Cannot get class '" + *type + "'.").c_str());
 		report(p_section.line, "Parse Error: Can't create sub resource of type '" + *type + "'");
 		return false;
 	}
@@ -222,7 +222,7 @@ std::string TextSceneReader::resolve_dependency_path(const std::string &p_path) 
 }
 
 void TextSceneReader::report(int p_line, const std::string &p_message) const {
-	ERR_PRINT(scene_path + ":" + std::to_string(p_line) + " - " + p_message);
+	ERR_PRINT((scene_path + ":" + std::to_string(p_line) + " - " + p_message).c_str());
 }
 
 } // namespace godot::standin

@@ -2,7 +2,7 @@
 #include <godot_cpp/classes/main_loop.hpp>
 #include <godot_cpp/core/class_db.hpp>
 #include <godot_cpp/core/error_macros.hpp>
-#include <godot_cpp/standin/engine_state.hpp>
+#include <godot_standin/engine_state.hpp>
 
 namespace godot {
 

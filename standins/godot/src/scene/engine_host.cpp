@@ -5,8 +5,9 @@
 #include <godot_cpp/classes/scene_tree.hpp>
 #include <godot_cpp/classes/window.hpp>
 #include <godot_cpp/core/error_macros.hpp>
-#include <godot_cpp/standin/deferred_calls.hpp>
-#include <godot_cpp/standin/engine_host.hpp>
+#include <godot_standin/class_access.hpp>
+#include <godot_standin/deferred_calls.hpp>
+#include <godot_standin/engine_host.hpp>
 
 #include <algorithm>
 
@@ -90,7 +91,7 @@ void EngineHost::start() {
 	Engine *engine = Engine::get_singleton();
 	OS::get_singleton();
 	tree = memnew(SceneTree);
-	engine->_standin_set_main_loop(tree);
+	standin::EngineAccess::set_main_loop(engine, tree);
 	quit_requested = false;
 	exit_code = 0;
 	booted = false;
@@ -118,33 +119,33 @@ void EngineHost::boot(const std::vector<Node *> &p_autoloads_in_order, Node *p_m
 		root->add_child(p_main_scene_or_null);
 		tree->set_current_scene(p_main_scene_or_null);
 	}
-	root->_standin_set_tree(tree);
+	standin::NodeAccess::set_tree(root, tree);
 }
 
 void EngineHost::physics_tick(double p_delta) {
 	ERR_FAIL_NULL_MSG(tree, "The engine is not started.");
 	Engine *engine = Engine::get_singleton();
-	engine->_standin_set_in_physics_frame(true);
-	tree->_standin_set_physics_delta(p_delta);
+	standin::EngineAccess::set_in_physics_frame(engine, true);
+	standin::SceneTreeAccess::set_physics_delta(tree, p_delta);
 	frame_hooks.run(FrameStage::PHYSICS_TICK_START, p_delta);
 	run_processing_pass(tree, Pass::Physics, p_delta);
 	DeferredCalls::flush();
-	tree->_standin_flush_delete_queue();
+	standin::SceneTreeAccess::flush_delete_queue(tree);
 	frame_hooks.run(FrameStage::PHYSICS_STEP, p_delta);
-	engine->_standin_count_physics_frame();
-	engine->_standin_set_in_physics_frame(false);
+	standin::EngineAccess::count_physics_frame(engine);
+	standin::EngineAccess::set_in_physics_frame(engine, false);
 }
 
 void EngineHost::process_frame(double p_delta) {
 	ERR_FAIL_NULL_MSG(tree, "The engine is not started.");
-	tree->_standin_set_process_delta(p_delta);
+	standin::SceneTreeAccess::set_process_delta(tree, p_delta);
 	frame_hooks.run(FrameStage::PROCESS_FRAME_START, p_delta);
 	DeferredCalls::flush();
 	run_processing_pass(tree, Pass::Process, p_delta);
 	DeferredCalls::flush();
-	tree->_standin_flush_delete_queue();
+	standin::SceneTreeAccess::flush_delete_queue(tree);
 	frame_hooks.run(FrameStage::PROCESS_FRAME_END, p_delta);
-	Engine::get_singleton()->_standin_count_process_frame();
+	standin::EngineAccess::count_process_frame(Engine::get_singleton());
 }
 
 bool EngineHost::iteration() {
@@ -166,11 +167,11 @@ bool EngineHost::iteration() {
 }
 
 bool EngineHost::is_quit_requested() const {
-	return tree != nullptr ? tree->_standin_is_quit_requested() : quit_requested;
+	return tree != nullptr ? standin::SceneTreeAccess::is_quit_requested(tree) : quit_requested;
 }
 
 int EngineHost::get_exit_code() const {
-	return tree != nullptr ? tree->_standin_get_exit_code() : exit_code;
+	return tree != nullptr ? standin::SceneTreeAccess::get_exit_code(tree) : exit_code;
 }
 
 void EngineHost::push_input(const Ref<InputEvent> &p_event) {
@@ -182,14 +183,14 @@ void EngineHost::shutdown() {
 	if (tree == nullptr) {
 		return;
 	}
-	quit_requested = tree->_standin_is_quit_requested();
-	exit_code = tree->_standin_get_exit_code();
-	tree->_standin_finalize();
+	quit_requested = standin::SceneTreeAccess::is_quit_requested(tree);
+	exit_code = standin::SceneTreeAccess::get_exit_code(tree);
+	standin::SceneTreeAccess::finalize(tree);
 	// Exit callbacks may have posted calls or queued frees of nodes outside the tree.
 	DeferredCalls::flush();
-	tree->_standin_flush_delete_queue();
+	standin::SceneTreeAccess::flush_delete_queue(tree);
 	Engine *engine = Engine::get_singleton();
-	engine->_standin_set_main_loop(nullptr);
+	standin::EngineAccess::set_main_loop(engine, nullptr);
 	SceneTree *finished = tree;
 	tree = nullptr;
 	memdelete(finished);
@@ -202,8 +203,8 @@ void EngineHost::shutdown() {
 	frame_hooks.clear();
 	booted = false;
 	physics_time_owed = 0.0;
-	engine->_standin_reset();
-	OS::get_singleton()->_standin_reset();
+	standin::SingletonAccess::reset(engine);
+	standin::SingletonAccess::reset(OS::get_singleton());
 }
 
 } // namespace godot::standin

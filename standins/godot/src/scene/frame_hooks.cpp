@@ -1,6 +1,6 @@
 #include <godot_cpp/core/error_macros.hpp>
-#include <godot_cpp/standin/frame_hooks.hpp>
 #include <godot_cpp/variant/string.hpp>
+#include <godot_standin/frame_hooks.hpp>
 
 #include <algorithm>
 

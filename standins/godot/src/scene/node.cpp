@@ -6,6 +6,7 @@
 #include <godot_cpp/classes/viewport.hpp>
 #include <godot_cpp/classes/window.hpp>
 #include <godot_cpp/core/error_macros.hpp>
+#include <godot_standin/class_access.hpp>
 
 #include <algorithm>
 
@@ -409,15 +410,15 @@ void Node::queue_free() {
 	SceneTree *target = tree != nullptr ? tree : Object::cast_to<SceneTree>(Engine::get_singleton()->get_main_loop());
 	ERR_FAIL_NULL_MSG(target, "Can't queue free a node when no SceneTree is available.");
 	queued_for_deletion = true;
-	target->_standin_queue_delete(this);
+	standin::SceneTreeAccess::queue_delete(target, this);
 }
 
 double Node::get_process_delta_time() const {
-	return tree != nullptr ? tree->_standin_get_process_delta() : 0.0;
+	return tree != nullptr ? standin::SceneTreeAccess::get_process_delta(tree) : 0.0;
 }
 
 double Node::get_physics_process_delta_time() const {
-	return tree != nullptr ? tree->_standin_get_physics_delta() : 0.0;
+	return tree != nullptr ? standin::SceneTreeAccess::get_physics_delta(tree) : 0.0;
 }
 
 void Node::set_owner(Node *p_owner) {
@@ -530,7 +531,7 @@ void Node::propagate_exit_tree() {
 		parent->emit_signal("child_exiting_tree", this);
 	}
 	if (leaving != nullptr) {
-		leaving->_standin_node_removed(this);
+		standin::SceneTreeAccess::node_removed(leaving, this);
 	}
 	ready_notified = false;
 	tree = nullptr;
@@ -550,8 +551,14 @@ void Node::switch_on_overridden_processing() {
 	if ((overridden & standin::VIRTUAL_INPUT) != 0) {
 		set_process_input(true);
 	}
+	if ((overridden & standin::VIRTUAL_SHORTCUT_INPUT) != 0) {
+		set_process_shortcut_input(true);
+	}
 	if ((overridden & standin::VIRTUAL_UNHANDLED_INPUT) != 0) {
 		set_process_unhandled_input(true);
+	}
+	if ((overridden & standin::VIRTUAL_UNHANDLED_KEY_INPUT) != 0) {
+		set_process_unhandled_key_input(true);
 	}
 }
 
@@ -583,7 +590,11 @@ void Node::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("is_physics_processing"), &Node::is_physics_processing);
 	ClassDB::bind_method(D_METHOD("set_process_input", "enable"), &Node::set_process_input);
 	ClassDB::bind_method(D_METHOD("is_processing_input"), &Node::is_processing_input);
+	ClassDB::bind_method(D_METHOD("set_process_shortcut_input", "enable"), &Node::set_process_shortcut_input);
+	ClassDB::bind_method(D_METHOD("is_processing_shortcut_input"), &Node::is_processing_shortcut_input);
 	ClassDB::bind_method(D_METHOD("set_process_unhandled_input", "enable"), &Node::set_process_unhandled_input);
+	ClassDB::bind_method(D_METHOD("set_process_unhandled_key_input", "enable"), &Node::set_process_unhandled_key_input);
+	ClassDB::bind_method(D_METHOD("is_processing_unhandled_key_input"), &Node::is_processing_unhandled_key_input);
 	ClassDB::bind_method(D_METHOD("is_processing_unhandled_input"), &Node::is_processing_unhandled_input);
 	ClassDB::bind_method(D_METHOD("set_process_internal", "enable"), &Node::set_process_internal);
 	ClassDB::bind_method(D_METHOD("is_processing_internal"), &Node::is_processing_internal);

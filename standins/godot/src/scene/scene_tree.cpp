@@ -4,6 +4,7 @@
 #include <godot_cpp/classes/scene_tree.hpp>
 #include <godot_cpp/classes/window.hpp>
 #include <godot_cpp/core/error_macros.hpp>
+#include <godot_standin/class_access.hpp>
 
 namespace godot {
 
@@ -22,7 +23,7 @@ void SceneTree::_standin_finalize() {
 		return;
 	}
 	Window *leaving = root;
-	leaving->_standin_set_tree(nullptr);
+	standin::NodeAccess::set_tree(leaving, nullptr);
 	root = nullptr;
 	memdelete(leaving);
 }

@@ -16,7 +16,7 @@
 #include <godot_cpp/classes/standard_material3d.hpp>
 #include <godot_cpp/classes/visual_instance3d.hpp>
 #include <godot_cpp/core/class_db.hpp>
-#include <godot_cpp/standin/engine_classes.hpp>
+#include <godot_standin/engine_classes.hpp>
 
 namespace godot {
 

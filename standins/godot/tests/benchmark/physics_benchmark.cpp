@@ -13,7 +13,7 @@
 #include <godot_cpp/classes/static_body3d.hpp>
 #include <godot_cpp/classes/window.hpp>
 #include <godot_cpp/core/class_db.hpp>
-#include <godot_cpp/standin/engine_host.hpp>
+#include <godot_standin/engine_host.hpp>
 
 #include <benchmark/benchmark.h>
 

@@ -4,7 +4,7 @@
 
 #include <godot_cpp/classes/ref_counted.hpp>
 #include <godot_cpp/core/class_db.hpp>
-#include <godot_cpp/standin/virtual_callbacks.hpp>
+#include <godot_cpp/core/virtual_callbacks.hpp>
 
 #include <string>
 #include <vector>

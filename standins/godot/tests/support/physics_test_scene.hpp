@@ -12,7 +12,7 @@
 #include <godot_cpp/classes/sphere_shape3d.hpp>
 #include <godot_cpp/classes/static_body3d.hpp>
 #include <godot_cpp/core/class_db.hpp>
-#include <godot_cpp/standin/callable_function.hpp>
+#include <godot_standin/callable_function.hpp>
 #include <godot_standin_harness/engine_fixture.hpp>
 
 #include <string>

@@ -4,7 +4,7 @@
 
 #include "temp_project.hpp"
 
-#include <godot_cpp/standin/user_folder.hpp>
+#include <godot_standin/user_folder.hpp>
 
 #include <filesystem>
 #include <fstream>

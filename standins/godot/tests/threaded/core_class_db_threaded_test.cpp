@@ -1,7 +1,7 @@
 #include <godot_cpp/classes/node.hpp>
 #include <godot_cpp/classes/timer.hpp>
 #include <godot_cpp/core/class_db.hpp>
-#include <godot_cpp/standin/class_db_introspection.hpp>
+#include <godot_standin/class_db_introspection.hpp>
 
 #include <gtest/gtest.h>
 

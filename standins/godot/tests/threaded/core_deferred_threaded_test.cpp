@@ -1,7 +1,7 @@
 #include "core_test_classes.hpp"
 
 #include <godot_cpp/core/object.hpp>
-#include <godot_cpp/standin/deferred_calls.hpp>
+#include <godot_standin/deferred_calls.hpp>
 
 #include <gtest/gtest.h>
 

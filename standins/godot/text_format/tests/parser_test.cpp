@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <ostream>
 #include <string>
 
 namespace godot::standin::text {
@@ -198,6 +199,10 @@ struct ValueCase {
 	std::string_view text;
 	Value expected;
 };
+
+void PrintTo(const ValueCase &p_case, std::ostream *p_out) {
+	*p_out << p_case.name;
+}
 
 class ValueParsing : public testing::TestWithParam<ValueCase> {};
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <ostream>
 #include <string>
 
 namespace godot::standin::text {
@@ -42,6 +43,10 @@ struct WrittenValueCase {
 	Value value;
 	std::string_view text;
 };
+
+void PrintTo(const WrittenValueCase &p_case, std::ostream *p_out) {
+	*p_out << p_case.name;
+}
 
 class ValueWriting : public testing::TestWithParam<WrittenValueCase> {};
 
@@ -82,6 +87,10 @@ struct RoundTripCase {
 	std::string_view name;
 	Document document;
 };
+
+void PrintTo(const RoundTripCase &p_case, std::ostream *p_out) {
+	*p_out << p_case.name;
+}
 
 class RoundTrip : public testing::TestWithParam<RoundTripCase> {};
 

@@ -5,8 +5,8 @@
 #include <godot_cpp/classes/node.hpp>
 #include <godot_cpp/classes/scene_tree.hpp>
 #include <godot_cpp/classes/window.hpp>
-#include <godot_cpp/standin/engine_host.hpp>
-#include <godot_cpp/standin/error_output.hpp>
+#include <godot_standin/engine_host.hpp>
+#include <godot_standin/error_output.hpp>
 
 #include <gtest/gtest.h>
 

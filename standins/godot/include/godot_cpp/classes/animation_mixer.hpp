@@ -10,6 +10,10 @@
 
 namespace godot {
 
+namespace standin {
+class MixerSchedule;
+} // namespace standin
+
 // Holds animation libraries and advances what plays: in process frames (after the frame's
 // scripts), in physics ticks, or only through advance(). An animation is named by its key in
 // its library, prefixed with "library/" unless the library's name is empty.
@@ -55,11 +59,15 @@ public:
 	// Advances by p_delta seconds now, whatever the callback mode.
 	void advance(double p_delta);
 
-	// Stand-in: the frame's step for mixers of this mode (see mixer_schedule.hpp).
+protected:
+	static void _bind_methods();
+
+private:
+	friend class standin::MixerSchedule;
+	// Engine side: the frame's step for mixers of this mode (see mixer_schedule.hpp).
 	void _standin_process_frame(AnimationCallbackModeProcess p_mode, double p_delta);
 
 protected:
-	static void _bind_methods();
 
 	// Whether anything plays, so that the frames advance this mixer (the engine's _set_process).
 	void set_processing(bool p_processing, bool p_force = false);

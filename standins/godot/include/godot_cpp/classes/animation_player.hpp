@@ -47,9 +47,8 @@ public:
 	double get_current_animation_length() const;
 	void seek(double p_seconds, bool p_update = false, bool p_update_only = false);
 
-	void _standin_notification(int p_what) override;
-
 protected:
+	void _standin_notification(int p_what) override;
 	static void _bind_methods();
 	void process_animation(double p_delta) override;
 

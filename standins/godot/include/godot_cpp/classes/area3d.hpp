@@ -32,11 +32,10 @@ public:
 	bool overlaps_body(Node *p_body) const;
 	bool overlaps_area(Node *p_area) const;
 
-	void _standin_flush_physics_queries() override;
-	void _standin_object_left_world(ObjectID p_object) override;
-
 protected:
 	static void _bind_methods();
+	void _standin_flush_physics_queries() override;
+	void _standin_object_left_world(ObjectID p_object) override;
 	void _standin_leaving_world() override;
 
 private:

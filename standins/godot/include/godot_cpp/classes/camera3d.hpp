@@ -70,9 +70,8 @@ public:
 	// Whether the point lies behind the near plane.
 	bool is_position_behind(const Vector3 &p_world_point) const;
 
-	void _standin_notification(int p_what) override;
-
 protected:
+	void _standin_notification(int p_what) override;
 	static void _bind_methods();
 
 private:

@@ -12,12 +12,14 @@ namespace godot {
 namespace standin {
 enum class PhysicsObjectKind : uint8_t;
 class PhysicsObject;
+struct CollisionObjectAccess;
 } // namespace standin
 
 // A node with a place in the physics world while it is inside the tree. Its shapes are its
 // CollisionShape3D children, placed by their transforms.
 class CollisionObject3D : public Node3D {
 	GDSTANDIN_ENGINE_CLASS(CollisionObject3D, Node3D)
+	friend struct standin::CollisionObjectAccess;
 
 public:
 	~CollisionObject3D() override;
@@ -32,7 +34,12 @@ public:
 	void set_collision_mask_value(int32_t p_layer_number, bool p_value);
 	bool get_collision_mask_value(int32_t p_layer_number) const;
 
-	// Stand-in hooks, called by the physics world.
+protected:
+	explicit CollisionObject3D(standin::PhysicsObjectKind p_kind);
+	static void _bind_methods();
+	void _standin_notification(int p_what) override;
+
+	// Engine side (standin::CollisionObjectAccess), called by the physics world.
 	// Before each step: takes in changed shapes (the children's, or a resource's size).
 	virtual void _standin_before_physics_step();
 	// At the start of each physics tick, for the last step's results.
@@ -42,11 +49,6 @@ public:
 	// Takes the CollisionShape3D children in again now.
 	void _standin_update_shapes();
 	standin::PhysicsObject *_standin_get_physics_object() const { return physics_object.get(); }
-	void _standin_notification(int p_what) override;
-
-protected:
-	explicit CollisionObject3D(standin::PhysicsObjectKind p_kind);
-	static void _bind_methods();
 
 	// This object's node transform, set by the physics world, without the move by code that a
 	// transform change otherwise is.

@@ -20,10 +20,9 @@ public:
 	void set_disabled(bool p_disabled);
 	bool is_disabled() const { return disabled; }
 
-	void _standin_notification(int p_what) override;
-
 protected:
 	static void _bind_methods();
+	void _standin_notification(int p_what) override;
 
 private:
 	void update_parent() const;

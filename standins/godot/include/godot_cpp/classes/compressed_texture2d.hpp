@@ -2,7 +2,16 @@
 
 #include <godot_cpp/classes/texture2d.hpp>
 
+#include <filesystem>
+#include <string>
+
 namespace godot {
+
+class CompressedTexture2D;
+
+namespace standin {
+Ref<CompressedTexture2D> load_png_texture(const std::string &p_path, const std::filesystem::path &p_file);
+} // namespace standin
 
 // What loading an image file of the project ("res://....png") gives, as the engine's imported
 // textures do. The stand-in keeps the image's size and where it was loaded from, not its pixels.
@@ -14,13 +23,14 @@ public:
 	int32_t get_height() const override { return height; }
 	String get_load_path() const { return load_path; }
 
-	// Stand-in: set by the loader once it has read the image's header.
-	void _standin_set_image(const String &p_load_path, int32_t p_width, int32_t p_height);
-
 protected:
 	static void _bind_methods();
 
 private:
+	friend Ref<CompressedTexture2D> standin::load_png_texture(const std::string &p_path, const std::filesystem::path &p_file);
+	// Engine side: set by the loader once it has read the image's header.
+	void _standin_set_image(const String &p_load_path, int32_t p_width, int32_t p_height);
+
 	String load_path;
 	int32_t width = 0;
 	int32_t height = 0;

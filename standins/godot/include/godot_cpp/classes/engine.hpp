@@ -8,10 +8,17 @@ namespace godot {
 
 class MainLoop;
 
+namespace standin {
+struct EngineAccess;
+struct SingletonAccess;
+} // namespace standin
+
 // The engine's singleton. Always available; the engine host resets the stand-in settings at
 // shutdown.
 class Engine : public Object {
 	GDSTANDIN_ENGINE_CLASS(Engine, Object)
+	friend struct standin::EngineAccess;
+	friend struct standin::SingletonAccess;
 
 public:
 	static Engine *get_singleton();
@@ -27,7 +34,13 @@ public:
 	int32_t get_physics_ticks_per_second() const { return physics_ticks_per_second; }
 	MainLoop *get_main_loop() const { return main_loop; }
 
-	// Stand-in settings for tests and the host.
+protected:
+	static void _bind_methods();
+
+private:
+	Engine() = default;
+
+	// Engine side (standin::EngineAccess): settings for tests and the host.
 	void set_editor_hint(bool p_enabled);
 	void set_frames_per_second(double p_frames_per_second) { frames_per_second = p_frames_per_second; }
 	void _standin_set_main_loop(MainLoop *p_main_loop) { main_loop = p_main_loop; }
@@ -36,12 +49,6 @@ public:
 	void _standin_count_physics_frame() { ++physics_frames; }
 	// Counters, FPS, tick rate and editor hint back to their defaults.
 	void _standin_reset();
-
-protected:
-	static void _bind_methods();
-
-private:
-	Engine() = default;
 
 	double frames_per_second = 60.0;
 	uint64_t process_frames = 0;

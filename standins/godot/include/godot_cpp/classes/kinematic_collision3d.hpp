@@ -39,15 +39,17 @@ public:
 	int32_t get_collider_shape_index(int32_t p_collision_index = 0) const;
 	Vector3 get_collider_velocity(int32_t p_collision_index = 0) const;
 
+protected:
+	static void _bind_methods();
+
+private:
+	friend class CharacterBody3D;
+
 	void _standin_set_data(const Data &p_data, ObjectID p_local_shape_owner) {
 		data = p_data;
 		local_shape_owner = p_local_shape_owner;
 	}
 
-protected:
-	static void _bind_methods();
-
-private:
 	Data data;
 	ObjectID local_shape_owner;
 };

@@ -3,7 +3,7 @@
 #include <godot_cpp/classes/input_event.hpp>
 #include <godot_cpp/classes/ref.hpp>
 #include <godot_cpp/core/class_db.hpp>
-#include <godot_cpp/standin/virtual_callbacks.hpp>
+#include <godot_cpp/core/virtual_callbacks.hpp>
 #include <godot_cpp/variant/node_path.hpp>
 #include <godot_cpp/variant/typed_array.hpp>
 
@@ -16,9 +16,14 @@ class SceneTree;
 class Viewport;
 class Window;
 
+namespace standin {
+struct NodeAccess;
+}
+
 // A node of the scene tree. Main thread only.
 class Node : public Object {
 	GDSTANDIN_ENGINE_CLASS(Node, Object)
+	friend struct standin::NodeAccess;
 
 public:
 	enum InternalMode {
@@ -49,7 +54,9 @@ public:
 	virtual void _process(double p_delta) { (void)p_delta; }
 	virtual void _physics_process(double p_delta) { (void)p_delta; }
 	virtual void _input(const Ref<InputEvent> &p_event) { (void)p_event; }
+	virtual void _shortcut_input(const Ref<InputEvent> &p_event) { (void)p_event; }
 	virtual void _unhandled_input(const Ref<InputEvent> &p_event) { (void)p_event; }
+	virtual void _unhandled_key_input(const Ref<InputEvent> &p_event) { (void)p_event; }
 
 	template <typename T, typename B>
 	static void register_virtuals() {
@@ -59,7 +66,9 @@ public:
 		GODOT_STANDIN_CHECK_VIRTUAL(_process, VIRTUAL_PROCESS)
 		GODOT_STANDIN_CHECK_VIRTUAL(_physics_process, VIRTUAL_PHYSICS_PROCESS)
 		GODOT_STANDIN_CHECK_VIRTUAL(_input, VIRTUAL_INPUT)
+		GODOT_STANDIN_CHECK_VIRTUAL(_shortcut_input, VIRTUAL_SHORTCUT_INPUT)
 		GODOT_STANDIN_CHECK_VIRTUAL(_unhandled_input, VIRTUAL_UNHANDLED_INPUT)
+		GODOT_STANDIN_CHECK_VIRTUAL(_unhandled_key_input, VIRTUAL_UNHANDLED_KEY_INPUT)
 	}
 
 	// Children. A taken name is replaced: "@Class@n" by default, "Name2"-style when
@@ -104,8 +113,12 @@ public:
 	bool is_physics_processing() const { return physics_processing; }
 	void set_process_input(bool p_enabled) { processing_input = p_enabled; }
 	bool is_processing_input() const { return processing_input; }
+	void set_process_shortcut_input(bool p_enabled) { processing_shortcut_input = p_enabled; }
+	bool is_processing_shortcut_input() const { return processing_shortcut_input; }
 	void set_process_unhandled_input(bool p_enabled) { processing_unhandled_input = p_enabled; }
 	bool is_processing_unhandled_input() const { return processing_unhandled_input; }
+	void set_process_unhandled_key_input(bool p_enabled) { processing_unhandled_key_input = p_enabled; }
+	bool is_processing_unhandled_key_input() const { return processing_unhandled_key_input; }
 	void set_process_internal(bool p_enabled) { processing_internal = p_enabled; }
 	bool is_processing_internal() const { return processing_internal; }
 	void set_physics_process_internal(bool p_enabled) { physics_processing_internal = p_enabled; }
@@ -128,18 +141,18 @@ public:
 	// the most derived one first.
 	void notification(int p_what, bool p_reversed = false);
 
-	// Stand-in hooks.
+protected:
+	static void _bind_methods();
 	// Engine-side reactions of the stand-in's own node classes (Timer, Viewport, ...), the way the
 	// engine's notifications drive them. Overrides call their parent class's version first.
 	virtual void _standin_notification(int p_what) { (void)p_what; }
-	// Enters or leaves the tree as its root (the host's root window).
+
+private:
+	// Engine side (standin::NodeAccess): enters or leaves the tree as its root (the host's root
+	// window).
 	void _standin_set_tree(SceneTree *p_tree);
 	void _standin_predelete() override;
 
-protected:
-	static void _bind_methods();
-
-private:
 	void propagate_enter_tree(SceneTree *p_tree);
 	void propagate_ready();
 	void propagate_exit_tree();
@@ -166,7 +179,9 @@ private:
 	bool processing = false;
 	bool physics_processing = false;
 	bool processing_input = false;
+	bool processing_shortcut_input = false;
 	bool processing_unhandled_input = false;
+	bool processing_unhandled_key_input = false;
 	bool processing_internal = false;
 	bool physics_processing_internal = false;
 };

@@ -12,6 +12,10 @@
 
 namespace godot {
 
+namespace standin {
+struct Node3DAccess;
+} // namespace standin
+
 // A node with a place in 3D space. The local transform is kept either as a matrix or as
 // Euler angles plus scale, whichever was set last, so values read back are the engine's.
 // The global transform goes through the nearest ancestors that are Node3Ds; a parent of
@@ -127,13 +131,14 @@ public:
 	// Nothing waits to be sent here, so inside the tree there is nothing to force.
 	void force_update_transform();
 
-	bool _standin_is_inside_world() const { return inside_world; }
-	void _standin_notification(int p_what) override;
-
 protected:
+	void _standin_notification(int p_what) override;
 	static void _bind_methods();
 
 private:
+	friend struct standin::Node3DAccess;
+	bool _standin_is_inside_world() const { return inside_world; }
+
 	// Which representation of the local transform is stale.
 	enum Dirty : uint8_t {
 		DIRTY_NONE = 0,

@@ -14,10 +14,21 @@ namespace godot {
 
 namespace standin {
 struct ObjectState;
-}
+struct ObjectAccess;
+template <typename T>
+T *post_initialize(T *p_object);
+} // namespace standin
+
+template <typename T>
+void memdelete(T *p_object);
 
 class Object {
 	friend class ClassDB;
+	friend struct standin::ObjectAccess;
+	template <typename T>
+	friend void memdelete(T *p_object);
+	template <typename T>
+	friend T *standin::post_initialize(T *p_object);
 
 public:
 	enum ConnectFlags {
@@ -82,8 +93,23 @@ public:
 		return dynamic_cast<const T *>(p_object);
 	}
 
-	// Stand-in hooks. memdelete calls _standin_predelete() before the destructor, while virtual
-	// calls still reach the most derived class (a Node leaves the tree there).
+	template <typename T, typename B>
+	static void register_virtuals() {}
+protected:
+	// Runs the _notification of each extension class in the chain (GDCLASS overrides it).
+	virtual void _standin_extension_notification(int p_what, bool p_reversed) {
+		(void)p_what;
+		(void)p_reversed;
+	}
+	static void _bind_methods() {}
+	// What an extension class's own _notification hides; GDCLASS calls only a class's own one.
+	void _notification(int p_what) { (void)p_what; }
+	static void (*_get_bind_methods())() { return &Object::_bind_methods; }
+
+private:
+	// Engine side (standin::ObjectAccess). memdelete calls _standin_predelete() before the
+	// destructor, while virtual calls still reach the most derived class (a Node leaves the tree
+	// there).
 	virtual void _standin_predelete() {}
 	virtual void _standin_postinitialize() {}
 	virtual const char *_standin_class_name() const { return "Object"; }
@@ -92,21 +118,6 @@ public:
 	const StringName &_standin_placeholder_class() const;
 	void _standin_make_placeholder(const StringName &p_extension_class);
 
-	template <typename T, typename B>
-	static void register_virtuals() {}
-	// Runs the _notification of each extension class in the chain (GDCLASS overrides it).
-	virtual void _standin_extension_notification(int p_what, bool p_reversed) {
-		(void)p_what;
-		(void)p_reversed;
-	}
-
-protected:
-	static void _bind_methods() {}
-	// What an extension class's own _notification hides; GDCLASS calls only a class's own one.
-	void _notification(int p_what) { (void)p_what; }
-	static void (*_get_bind_methods())() { return &Object::_bind_methods; }
-
-private:
 	uint64_t instance_id = 0;
 	std::unique_ptr<standin::ObjectState> state;
 };

@@ -8,9 +8,14 @@ namespace godot {
 
 class Node;
 
+namespace standin {
+struct PackedSceneAccess;
+}
+
 // A scene that builds a new node tree on each instantiate().
 class PackedScene : public Resource {
 	GDSTANDIN_ENGINE_CLASS(PackedScene, Resource)
+	friend struct standin::PackedSceneAccess;
 
 public:
 	enum GenEditState {
@@ -25,14 +30,15 @@ public:
 	Node *instantiate(GenEditState p_edit_state = GEN_EDIT_STATE_DISABLED) const;
 	bool can_instantiate() const { return static_cast<bool>(builder); }
 
-	// Stand-in: what instantiate() runs. Set by the loader (scene files, registered factories).
-	using Builder = std::function<Node *()>;
-	void _standin_set_builder(Builder p_builder) { builder = std::move(p_builder); }
-
 protected:
 	static void _bind_methods() {}
 
 private:
+	// Engine side (standin::PackedSceneAccess): what instantiate() runs. Set by the loader (scene
+	// files, registered factories).
+	using Builder = std::function<Node *()>;
+	void _standin_set_builder(Builder p_builder) { builder = std::move(p_builder); }
+
 	Builder builder;
 };
 

@@ -8,7 +8,7 @@
 namespace godot {
 
 // Loads resources by path: first the stand-in's registry of "res://" entries (see
-// standin/resource_registry.hpp), then the project folder's files (".tscn" scenes).
+// godot_standin/resource_registry.hpp), then the project folder's files (".tscn" scenes).
 // Main thread only for now.
 class ResourceLoader : public Object {
 	GDSTANDIN_ENGINE_CLASS(ResourceLoader, Object)

@@ -55,12 +55,11 @@ public:
 	void apply_central_impulse(const Vector3 &p_impulse);
 	void apply_torque_impulse(const Vector3 &p_impulse);
 
+protected:
+	static void _bind_methods();
 	void _standin_before_physics_step() override;
 	void _standin_flush_physics_queries() override;
 	void _standin_object_left_world(ObjectID p_object) override;
-
-protected:
-	static void _bind_methods();
 
 private:
 	void update_kind();

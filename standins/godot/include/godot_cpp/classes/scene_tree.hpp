@@ -11,10 +11,15 @@ namespace godot {
 class Node;
 class Window;
 
+namespace standin {
+struct SceneTreeAccess;
+}
+
 // The tree of nodes under the root window, with the queue of nodes to free. Main thread only.
 // The engine host creates it and drives its frames.
 class SceneTree : public MainLoop {
 	GDSTANDIN_ENGINE_CLASS(SceneTree, MainLoop)
+	friend struct standin::SceneTreeAccess;
 
 public:
 	SceneTree();
@@ -30,7 +35,11 @@ public:
 	int64_t get_frame() const;
 	int64_t get_node_count() const;
 
-	// Stand-in hooks.
+protected:
+	static void _bind_methods();
+
+private:
+	// Engine side (standin::SceneTreeAccess).
 	bool _standin_is_quit_requested() const { return quit_requested; }
 	int32_t _standin_get_exit_code() const { return exit_code; }
 	// Frees every queued object, first queued first; objects queued meanwhile are freed too.
@@ -46,10 +55,6 @@ public:
 	double _standin_get_process_delta() const { return process_delta; }
 	double _standin_get_physics_delta() const { return physics_delta; }
 
-protected:
-	static void _bind_methods();
-
-private:
 	Window *root = nullptr;
 	ObjectID current_scene;
 	std::deque<ObjectID> delete_queue;

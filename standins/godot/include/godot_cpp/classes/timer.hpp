@@ -35,10 +35,9 @@ public:
 	bool is_stopped() const { return get_time_left() <= 0; }
 	double get_time_left() const { return time_left > 0 ? time_left : 0; }
 
-	void _standin_notification(int p_what) override;
-
 protected:
 	static void _bind_methods();
+	void _standin_notification(int p_what) override;
 
 private:
 	void set_counting(bool p_counting);

@@ -22,13 +22,15 @@ public:                                                 \
 	static const char *get_parent_class_static() {      \
 		return m_inherits::get_class_static();          \
 	}                                                   \
-	const char *_standin_class_name() const override {  \
-		return #m_class;                                \
-	}                                                   \
                                                         \
 protected:                                              \
 	static void (*_get_bind_methods())() {              \
 		return &m_class::_bind_methods;                 \
+	}                                                   \
+                                                        \
+private:                                                \
+	const char *_standin_class_name() const override {  \
+		return #m_class;                                \
 	}                                                   \
                                                         \
 private:

@@ -11,7 +11,7 @@ namespace standin {
 template <typename T>
 T *post_initialize(T *p_object) {
 	if constexpr (std::is_base_of_v<Object, T>) {
-		p_object->_standin_postinitialize();
+		static_cast<Object *>(p_object)->_standin_postinitialize();
 	}
 	return p_object;
 }
@@ -24,7 +24,7 @@ void memdelete(T *p_object) {
 		return;
 	}
 	if constexpr (std::is_base_of_v<Object, T>) {
-		p_object->_standin_predelete();
+		static_cast<Object *>(p_object)->_standin_predelete();
 	}
 	delete p_object;
 }

@@ -2,7 +2,7 @@
 
 #include <godot_cpp/classes/input_event.hpp>
 #include <godot_cpp/classes/ref.hpp>
-#include <godot_cpp/standin/frame_hooks.hpp>
+#include <godot_standin/frame_hooks.hpp>
 
 #include <cstdint>
 #include <vector>

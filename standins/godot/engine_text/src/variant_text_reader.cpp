@@ -1,4 +1,4 @@
-#include "variant_text_reader.hpp"
+#include <engine_text/variant_text_reader.hpp>
 
 #include <text_format/writer.hpp>
 

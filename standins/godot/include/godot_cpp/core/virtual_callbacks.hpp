@@ -14,6 +14,9 @@ enum VirtualCallback : uint32_t {
 	VIRTUAL_PHYSICS_PROCESS = 1u << 4,
 	VIRTUAL_INPUT = 1u << 5,
 	VIRTUAL_UNHANDLED_INPUT = 1u << 6,
+	VIRTUAL_SHORTCUT_INPUT = 1u << 7,
+	VIRTUAL_UNHANDLED_KEY_INPUT = 1u << 8,
+	VIRTUAL_GUI_INPUT = 1u << 9,
 };
 
 } // namespace godot::standin

@@ -1,4 +1,4 @@
-#include "variant_text_writer.hpp"
+#include <engine_text/variant_text_writer.hpp>
 
 #include <algorithm>
 #include <array>

@@ -36,6 +36,8 @@ enum FrameHookOrder : int32_t {
 	FRAME_HOOK_ORDER_INPUT = 100,
 	FRAME_HOOK_ORDER_LOADING = 200,
 	FRAME_HOOK_ORDER_PHYSICS = 300,
+	// After the physics queries: the viewport picks 2D objects in its own physics step.
+	FRAME_HOOK_ORDER_PICKING = 350,
 	FRAME_HOOK_ORDER_ANIMATION = 400,
 };
 

@@ -22,7 +22,8 @@ struct EngineMessage {
 
 using EngineMessageHook = std::function<void(const EngineMessage &)>;
 
-// Prints in the engine's form and passes the message to the installed hook, if any.
+// Prints in the engine's form and passes the message to the installed hook, if any. The error
+// macros come here through the binding's _err_print_error.
 void print_error(const char *p_function, const char *p_file, int p_line, const std::string &p_message);
 void print_warning(const char *p_function, const char *p_file, int p_line, const std::string &p_message);
 

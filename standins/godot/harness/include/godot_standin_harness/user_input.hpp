@@ -1,0 +1,50 @@
+#pragma once
+
+#include <godot_cpp/classes/global_constants.hpp>
+#include <godot_cpp/variant/string_name.hpp>
+#include <godot_cpp/variant/vector2.hpp>
+
+#include <cstdint>
+#include <map>
+
+namespace godot::standin::testing {
+
+// Acts as the user: each call queues the event the platform would report, through
+// Input::parse_input_event; the next engine iteration delivers it at its start.
+//
+//   UserInput user;
+//   user.touch_press(0, { 800, 300 });
+//   engine.iterations(1);
+class UserInput {
+public:
+	// Fingers, told apart by index. A release or drag of a finger that is not down still sends
+	// the event (at (0, 0) for an unknown finger), as a misbehaving platform could.
+	void touch_press(int32_t p_index, const Vector2 &p_position);
+	void touch_release(int32_t p_index);
+	void touch_release(int32_t p_index, const Vector2 &p_position);
+	// Moves the finger by p_relative from where it is.
+	void touch_drag(int32_t p_index, const Vector2 &p_relative);
+	Vector2 finger_position(int32_t p_index) const;
+
+	// Keys carry the same keycode and physical keycode (a US layout).
+	void key_press(Key p_key, bool p_echo = false);
+	void key_release(Key p_key);
+	void key_tap(Key p_key);
+
+	// InputEventAction events.
+	void action_press(const StringName &p_action, float p_strength = 1.0f);
+	void action_release(const StringName &p_action);
+
+	void mouse_press(MouseButton p_button, const Vector2 &p_position);
+	void mouse_release(MouseButton p_button, const Vector2 &p_position);
+	// Press and release at one point.
+	void mouse_click(MouseButton p_button, const Vector2 &p_position);
+	void mouse_move(const Vector2 &p_position);
+
+private:
+	std::map<int32_t, Vector2> fingers;
+	uint64_t mouse_buttons = 0;
+	Vector2 mouse_position;
+};
+
+} // namespace godot::standin::testing
