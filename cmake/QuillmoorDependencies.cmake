@@ -6,9 +6,10 @@ find_package(spdlog REQUIRED CONFIG)
 find_package(GTest REQUIRED CONFIG)
 find_package(benchmark REQUIRED CONFIG)
 find_package(OpenSSL REQUIRED)
-# Opus ships a pkg-config file only.
+# Opus and Bullet ship pkg-config files only.
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(OPUS REQUIRED IMPORTED_TARGET opus)
+pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
 
 # spdlog in header-only mode over header-only fmt. Debian's compiled libspdlog has lower-case
 # level names baked in; compiled into our own units the names below take effect.

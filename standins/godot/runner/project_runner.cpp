@@ -2,11 +2,13 @@
 
 #include "project_extension.hpp"
 
+#include <godot_cpp/classes/engine.hpp>
 #include <godot_cpp/classes/node.hpp>
 #include <godot_cpp/classes/packed_scene.hpp>
 #include <godot_cpp/classes/resource_loader.hpp>
 #include <godot_cpp/core/error_macros.hpp>
 #include <godot_standin/engine_host.hpp>
+#include <godot_standin/physics_settings.hpp>
 
 #include <chrono>
 #include <csignal>
@@ -85,6 +87,12 @@ int ProjectRunner::run_loaded_project(const ProjectConfig &p_config) {
 	const Ref<PackedScene> main_scene = load_scene(p_config.main_scene);
 	ERR_FAIL_COND_V_MSG(main_scene.is_null(), exit_failure, ("Failed loading scene: " + p_config.main_scene + ".").c_str());
 
+	if (p_config.physics_ticks_per_second) {
+		Engine::get_singleton()->set_physics_ticks_per_second(*p_config.physics_ticks_per_second);
+	}
+	if (p_config.default_gravity) {
+		PhysicsSettings::set_default_gravity(*p_config.default_gravity);
+	}
 	const std::vector<Node *> autoloads = create_autoloads(p_config);
 	Node *main_node = main_scene->instantiate();
 	if (main_node == nullptr) {

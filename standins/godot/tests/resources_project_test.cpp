@@ -62,6 +62,24 @@ voice_chat={
 	EXPECT_EQ(config->input_actions[1].name, "voice_chat");
 }
 
+TEST(ProjectFile, ReadsThePhysicsTickRateAndGravityOnlyWhenSet) {
+	const std::optional<ProjectConfig> set = ProjectConfig::parse(R"(config_version=5
+
+[physics]
+
+common/physics_ticks_per_second=120
+3d/default_gravity=4.9
+)");
+	ASSERT_TRUE(set.has_value());
+	EXPECT_EQ(set->physics_ticks_per_second, 120);
+	EXPECT_EQ(set->default_gravity, 4.9);
+
+	const std::optional<ProjectConfig> unset = ProjectConfig::parse("config_version=5\n\n[physics]\n\ncommon/enable_object_picking=false\n");
+	ASSERT_TRUE(unset.has_value());
+	EXPECT_FALSE(unset->physics_ticks_per_second.has_value());
+	EXPECT_FALSE(unset->default_gravity.has_value());
+}
+
 TEST(ProjectFile, MissingOrMalformedFileIsAnError) {
 	const resources_test::TempProject project;
 	std::string error;

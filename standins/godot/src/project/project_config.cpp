@@ -76,6 +76,18 @@ std::vector<InputActionEntry> read_input_actions(const text::Section *p_section)
 	return actions;
 }
 
+std::optional<double> real_entry(const text::Section *p_section, std::string_view p_key) {
+	if (p_section == nullptr) {
+		return std::nullopt;
+	}
+	for (const text::Entry &entry : p_section->entries) {
+		if (entry.key == p_key) {
+			return entry.value.as_real();
+		}
+	}
+	return std::nullopt;
+}
+
 } // namespace
 
 std::optional<ProjectConfig> ProjectConfig::parse(std::string_view p_text, std::string *r_error) {
@@ -95,6 +107,11 @@ std::optional<ProjectConfig> ProjectConfig::parse(std::string_view p_text, std::
 		config.viewport_width = integer_entry(display, "window/size/viewport_width").value_or(config.viewport_width);
 		config.viewport_height = integer_entry(display, "window/size/viewport_height").value_or(config.viewport_height);
 	}
+	const text::Section *physics = document.find_section("physics");
+	if (const std::optional<double> ticks = real_entry(physics, "common/physics_ticks_per_second"); ticks && *ticks >= 1) {
+		config.physics_ticks_per_second = static_cast<int32_t>(*ticks);
+	}
+	config.default_gravity = real_entry(physics, "3d/default_gravity");
 	return config;
 }
 

@@ -38,7 +38,8 @@ struct InputActionEntry {
 
 // project.godot: [application] config/name and run/main_scene, [autoload] singletons in file
 // order (entries without the leading '*' are not singletons and are left out), [input] actions,
-// [display] window/size/viewport_width and viewport_height (the engine's defaults otherwise).
+// [display] window/size/viewport_width and viewport_height (the engine's defaults otherwise),
+// [physics] common/physics_ticks_per_second and 3d/default_gravity when set.
 struct ProjectConfig {
 	std::string name;
 	std::string main_scene;
@@ -46,6 +47,8 @@ struct ProjectConfig {
 	std::vector<InputActionEntry> input_actions;
 	int64_t viewport_width = 1152;
 	int64_t viewport_height = 648;
+	std::optional<int32_t> physics_ticks_per_second;
+	std::optional<double> default_gravity;
 
 	static std::optional<ProjectConfig> parse(std::string_view p_text, std::string *r_error = nullptr);
 	static std::optional<ProjectConfig> load(const std::filesystem::path &p_project_dir, std::string *r_error = nullptr);
