@@ -1,6 +1,5 @@
 #include "gui_input.hpp"
 
-#include <godot_standin/class_access.hpp>
 #include <godot_cpp/classes/button.hpp>
 #include <godot_cpp/classes/canvas_item.hpp>
 #include <godot_cpp/classes/color_rect.hpp>
@@ -12,6 +11,7 @@
 #include <godot_cpp/classes/sprite2d.hpp>
 #include <godot_cpp/classes/texture_rect.hpp>
 #include <godot_cpp/classes/window.hpp>
+#include <godot_standin/class_access.hpp>
 #include <godot_standin/engine_classes.hpp>
 #include <godot_standin/engine_host.hpp>
 #include <godot_standin/project.hpp>

@@ -68,7 +68,6 @@ private:
 	void _standin_process_frame(AnimationCallbackModeProcess p_mode, double p_delta);
 
 protected:
-
 	// Whether anything plays, so that the frames advance this mixer (the engine's _set_process).
 	void set_processing(bool p_processing, bool p_force = false);
 	virtual void process_animation(double p_delta) { (void)p_delta; }

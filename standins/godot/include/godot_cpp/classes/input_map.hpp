@@ -43,6 +43,7 @@ public:
 	// action's event it matched (-1 for an InputEventAction). An unknown action is an engine error.
 	bool event_get_action_status(const Ref<InputEvent> &p_event, const StringName &p_action, bool p_exact_match,
 			bool *r_pressed, float *r_strength, float *r_raw_strength, int *r_event_index) const;
+
 protected:
 	static void _bind_methods();
 
@@ -53,7 +54,6 @@ private:
 	std::vector<StringName> _standin_action_names() const;
 	// Forgets every action (the engine host does it at each start).
 	void _standin_clear();
-
 
 private:
 	struct Action {

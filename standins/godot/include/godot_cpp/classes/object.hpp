@@ -95,6 +95,7 @@ public:
 
 	template <typename T, typename B>
 	static void register_virtuals() {}
+
 protected:
 	// Runs the _notification of each extension class in the chain (GDCLASS overrides it).
 	virtual void _standin_extension_notification(int p_what, bool p_reversed) {
