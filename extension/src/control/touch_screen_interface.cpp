@@ -21,6 +21,10 @@ template <auto Method> const char *bound_name() {
 
 // A drag must move more than this, on either axis, to count.
 constexpr float DRAG_THRESHOLD = 1.0F;
+
+bool is_drag(const Vector2 &relative) {
+    return std::abs(relative.x) > DRAG_THRESHOLD || std::abs(relative.y) > DRAG_THRESHOLD;
+}
 } // namespace
 
 void TouchScreenInterface::_bind_methods() {
@@ -116,13 +120,9 @@ bool TouchScreenInterface::is_holding_from_window_right() const {
 }
 
 bool TouchScreenInterface::is_dragging_from_window_left() const {
-    return (std::abs(relative_left_direction.x) > DRAG_THRESHOLD ||
-            std::abs(relative_left_direction.y) > DRAG_THRESHOLD) &&
-           is_holding_from_window_left();
+    return is_drag(relative_left_direction) && is_holding_from_window_left();
 }
 
 bool TouchScreenInterface::is_dragging_from_window_right() const {
-    return (std::abs(relative_right_direction.x) > DRAG_THRESHOLD ||
-            std::abs(relative_right_direction.y) > DRAG_THRESHOLD) &&
-           is_holding_from_window_right();
+    return is_drag(relative_right_direction) && is_holding_from_window_right();
 }

@@ -16,10 +16,6 @@ constexpr float DEGREES_TO_RADIANS = 0.017453294F;
 constexpr float SNAP_SQUARED_DISTANCE = 0.9F;
 constexpr float GLIDE_SQUARED_DISTANCE = 0.009F;
 constexpr double GLIDE_DURATION = static_cast<double>(0.05F);
-
-bool is_finite(const Vector3 &v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
 } // namespace
 
 Interpolatable::Interpolatable(CharacterBody3D *moved_body) : body(moved_body) {}
@@ -104,7 +100,7 @@ bool Interpolatable::reset_processed_network_message() {
 }
 
 bool Interpolatable::apply_remote_state(const Vector3 &position, const Vector3 &velocity, float rotation) {
-    if (!is_finite(position) || !is_finite(velocity) || !std::isfinite(rotation)) {
+    if (!position.is_finite() || !velocity.is_finite() || !Math::is_finite(rotation)) {
         SPDLOG_WARN("Dropped a remote state that is not finite");
         return false;
     }
