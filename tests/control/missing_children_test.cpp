@@ -14,10 +14,7 @@ class MissingChildrenTest : public ProjectSceneTest {};
 
 TEST_F(MissingChildrenTest, TouchControlsWithoutChildrenReportThemAndStillTrackFingers) {
     auto *controls = engine.add_to_root(memnew(TouchScreenInterface));
-    Ref<InputEventScreenTouch> touch;
-    touch.instantiate();
-    touch->set_pressed(true);
-    controls->on_input_event(touch);
+    controls->on_input_event(screen_touch(true));
 
     EXPECT_TRUE(controls->is_holding_from_window_left());
     EXPECT_EQ(engine.count_log_messages("found no PrimaryCombatButton at PrimaryCombatButton", "ERROR"), 1U);
@@ -28,13 +25,9 @@ TEST_F(MissingChildrenTest, AttackButtonWithoutCirclesStillAttacks) {
     auto *button = engine.add_to_root(memnew(PrimaryCombatButton));
     int simple_attacks = 0;
     button->connect(PrimaryCombatButton::SIGNAL_SIMPLE_ATTACK, counter(button, simple_attacks));
-    Ref<InputEventScreenTouch> touch;
-    touch.instantiate();
-    touch->set_pressed(true);
-    button->on_input_event(touch);
+    button->on_input_event(screen_touch(true));
     engine.process_frames(3);
-    touch->set_pressed(false);
-    button->on_input_event(touch);
+    button->on_input_event(screen_touch(false));
 
     EXPECT_EQ(simple_attacks, 1);
     EXPECT_EQ(engine.count_log_messages("found no Sprite2D at OuterCircle", "ERROR"), 1U);

@@ -31,13 +31,7 @@ protected:
         button->connect(PrimaryCombatButton::SIGNAL_SPIN_ATTACK, counter(button, spin_attacks));
     }
 
-    void touch(bool pressed) {
-        Ref<InputEventScreenTouch> event;
-        event.instantiate();
-        event->set_position(button->get_global_position());
-        event->set_pressed(pressed);
-        button->on_input_event(event);
-    }
+    void touch(bool pressed) { button->on_input_event(screen_touch(pressed, button->get_global_position())); }
 
     PrimaryCombatButton *button = nullptr;
     Sprite2D *inner_circle = nullptr;

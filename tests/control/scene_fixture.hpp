@@ -2,6 +2,7 @@
 
 #include "class_registration.hpp"
 
+#include <godot_cpp/classes/input_event_screen_touch.hpp>
 #include <godot_cpp/classes/packed_scene.hpp>
 #include <godot_cpp/classes/resource_loader.hpp>
 #include <godot_standin/callable_function.hpp>
@@ -23,6 +24,17 @@ protected:
     }
 
     void TearDown() override { godot::standin::ProjectFolder::clear(); }
+
+    // A finger going down or up, as the platform reports it.
+    static godot::Ref<godot::InputEventScreenTouch> screen_touch(bool pressed, const godot::Vector2 &position = {},
+                                                                 int32_t index = 0) {
+        godot::Ref<godot::InputEventScreenTouch> touch;
+        touch.instantiate();
+        touch->set_index(index);
+        touch->set_position(position);
+        touch->set_pressed(pressed);
+        return touch;
+    }
 
     // A callable owned by `owner` that counts its calls.
     static godot::Callable counter(godot::Object *owner, int &calls) {

@@ -28,12 +28,7 @@ protected:
     }
 
     void touch(int32_t index, const Vector2 &position, bool pressed) {
-        Ref<InputEventScreenTouch> event;
-        event.instantiate();
-        event->set_index(index);
-        event->set_position(position);
-        event->set_pressed(pressed);
-        controls->on_input_event(event);
+        controls->on_input_event(screen_touch(pressed, position, index));
     }
 
     void drag(int32_t index, const Vector2 &position, const Vector2 &relative) {
