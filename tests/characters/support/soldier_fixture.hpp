@@ -14,6 +14,7 @@
 
 #include <flatbuffers/flatbuffers.h>
 #include <godot_cpp/classes/animation_player.hpp>
+#include <godot_cpp/classes/label3d.hpp>
 #include <godot_cpp/classes/node3d.hpp>
 #include <godot_standin/project.hpp>
 
