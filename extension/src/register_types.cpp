@@ -6,6 +6,11 @@
 #include <godot_cpp/godot.hpp>
 #include <spdlog/spdlog.h>
 
+#include "assets/characters/roman_soldier.h"
+#include "assets/combat/falling_spear.h"
+#include "assets/combat/orbiter.h"
+#include "assets/consumables/gold.h"
+#include "assets/enemies/enemy.h"
 #include "autoload/game_lifecycle_manager.h"
 #include "autoload/game_session_data.h"
 #include "autoload/game_sync_coordinator.h"
@@ -17,6 +22,9 @@
 #include "control/primary_combat_button.h"
 #include "control/touch_event_listener.h"
 #include "control/touch_screen_interface.h"
+#include "network_event_monitors/enemy_manager.h"
+#include "network_event_monitors/falling_spears_manager.h"
+#include "network_event_monitors/gold_manager.h"
 #include "voice_chat/voice_chat.h"
 
 using namespace godot;
@@ -31,6 +39,14 @@ void initialize_quillmoor_module(ModuleInitializationLevel level) {
     }
 
     // The engine shows the classes in this order; keep it when adding classes.
+    GDREGISTER_CLASS(RomanSoldier);
+    GDREGISTER_CLASS(Gold);
+    GDREGISTER_CLASS(FallingSpear);
+    GDREGISTER_CLASS(Orbiter);
+    GDREGISTER_CLASS(Enemy);
+    GDREGISTER_CLASS(EnemyManager);
+    GDREGISTER_CLASS(GoldManager);
+    GDREGISTER_CLASS(FallingSpearsManager);
     GDREGISTER_RUNTIME_CLASS(GameLifeCycleManager);
     GDREGISTER_RUNTIME_CLASS(SyncManager);
     GDREGISTER_RUNTIME_CLASS(NetworkTraversalManager);

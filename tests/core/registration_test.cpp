@@ -6,6 +6,11 @@
 #include <godot_standin/extension_loader.hpp>
 #include <godot_standin_harness/engine_fixture.hpp>
 
+#include "assets/characters/roman_soldier.h"
+#include "assets/combat/falling_spear.h"
+#include "assets/combat/orbiter.h"
+#include "assets/consumables/gold.h"
+#include "assets/enemies/enemy.h"
 #include "autoload/game_lifecycle_manager.h"
 #include "autoload/game_session_data.h"
 #include "autoload/game_sync_coordinator.h"
@@ -17,6 +22,9 @@
 #include "control/primary_combat_button.h"
 #include "control/touch_event_listener.h"
 #include "control/touch_screen_interface.h"
+#include "network_event_monitors/enemy_manager.h"
+#include "network_event_monitors/falling_spears_manager.h"
+#include "network_event_monitors/gold_manager.h"
 #include "register_types.h"
 #include "voice_chat/voice_chat.h"
 
@@ -42,6 +50,14 @@ struct ExpectedClass {
 
 // The classes built so far, in the order the engine must see them.
 constexpr ExpectedClass EXPECTED_CLASSES[] = {
+    {"RomanSoldier", "CharacterBody3D", false, &is_library_instance<RomanSoldier>},
+    {"Gold", "RigidBody3D", false, &is_library_instance<Gold>},
+    {"FallingSpear", "RigidBody3D", false, &is_library_instance<FallingSpear>},
+    {"Orbiter", "Node3D", false, &is_library_instance<Orbiter>},
+    {"Enemy", "CharacterBody3D", false, &is_library_instance<Enemy>},
+    {"EnemyManager", "Node3D", false, &is_library_instance<EnemyManager>},
+    {"GoldManager", "Node", false, &is_library_instance<GoldManager>},
+    {"FallingSpearsManager", "Node", false, &is_library_instance<FallingSpearsManager>},
     {"GameLifeCycleManager", "Node", true, &is_library_instance<GameLifeCycleManager>},
     {"SyncManager", "Node", true, &is_library_instance<SyncManager>},
     {"NetworkTraversalManager", "Node", true, &is_library_instance<NetworkTraversalManager>},
