@@ -40,6 +40,13 @@ public:
     // Layer 6 only, mask layer 1 only: a dead enemy touches nothing but the ground.
     static constexpr std::uint32_t DEAD_COLLISION_LAYER = 32;
     static constexpr std::uint32_t DEAD_COLLISION_MASK = 1;
+    // The wait of "DeathTimer" when the animation player has no "Death" animation of a positive
+    // length (or there is no animation player): a dying enemy always finishes dying.
+    static constexpr double FALLBACK_DEATH_WAIT_SECONDS = 0.5;
+    // A non-owner enemy farther than this from its reported position is placed there at once.
+    static constexpr float REMOTE_PLACEMENT_DISTANCE = 30.0F;
+    // Speed added per unit of distance to the reported position: 2.0 at 30 units.
+    static constexpr float REMOTE_SPEED_PER_UNIT = 0.033333335F;
 
     Enemy();
     explicit Enemy(std::uint32_t type);
@@ -107,6 +114,16 @@ protected:
     static void _bind_methods();
 
 private:
+    void find_children();
+    // Connects the death timer and gives it the death's wait; without a "DeathTimer" in the
+    // scene it makes one.
+    void configure_death_timer();
+    [[nodiscard]] double death_wait_seconds() const;
+    // Turns about the vertical so that +Z points at the target; skipped when the target stands
+    // at the enemy's own x and z.
+    void face_target(const godot::Vector3 &target_position);
+    void register_with_coordinator();
+
     std::int64_t id = 0;
     std::uint32_t enemy_type = 0;
     godot::Vector3 death_velocity;
