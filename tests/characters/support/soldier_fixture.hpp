@@ -1,0 +1,88 @@
+#pragma once
+
+#include "gameplay_fixture.hpp"
+
+#include "assets/characters/roman_soldier.h"
+#include "assets/consumables/gold.h"
+#include "assets/enemies/enemy.h"
+#include "control/damage_indicator.h"
+#include "control/primary_combat_button.h"
+#include "control/touch_event_listener.h"
+#include "control/touch_screen_interface.h"
+#include "multiplayer/events/incoming_message.h"
+#include "multiplayer/events/player_actioned_event.h"
+
+#include <flatbuffers/flatbuffers.h>
+#include <godot_cpp/classes/animation_player.hpp>
+#include <godot_cpp/classes/label3d.hpp>
+#include <godot_cpp/classes/node3d.hpp>
+#include <godot_standin/project.hpp>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace test_support {
+
+// A game's global nodes and the classes a soldier meets: the soldier scene, enemies, jewels,
+// the touch controls.
+class SoldierTest : public GameplayTest {
+protected:
+    void SetUp() override {
+        // The engine reads the project's input actions when it starts.
+        godot::standin::ProjectFolder::set_current(QUILLMOOR_GAME_PROJECT_DIR);
+        engine.restart();
+        GameplayTest::SetUp();
+        register_classes<TouchEventListener, PrimaryCombatButton, TouchScreenInterface, DamageIndicator, RomanSoldier,
+                         Gold, Enemy>();
+    }
+
+    // A soldier from the game's scene, in the tree (ready) at `position`.
+    RomanSoldier *spawn_soldier(bool local, std::int64_t player_id = LOCAL_PLAYER,
+                                const godot::Vector3 &position = {}) {
+        auto *soldier = instance<RomanSoldier>(RomanSoldier::SCENE_PATH);
+        if (soldier == nullptr) {
+            return nullptr;
+        }
+        soldier->set_player_id(player_id)->set_is_local_authority(local);
+        soldier->set_position(position);
+        engine.add_to_root(soldier);
+        return soldier;
+    }
+
+    static godot::AnimationPlayer *body_player(RomanSoldier *soldier) {
+        return godot::Object::cast_to<godot::AnimationPlayer>(soldier->get_node_or_null("Model/AnimationPlayer"));
+    }
+    static godot::AnimationPlayer *light_player(RomanSoldier *soldier) {
+        return godot::Object::cast_to<godot::AnimationPlayer>(soldier->get_node_or_null("Model/LightAnimationPlayer"));
+    }
+    static std::string body_animation(RomanSoldier *soldier) {
+        return body_player(soldier)->get_current_animation().utf8().get_data();
+    }
+    static std::string light_animation(RomanSoldier *soldier) {
+        return light_player(soldier)->get_current_animation().utf8().get_data();
+    }
+
+    // A verified message from `sender`, as the coordinator hands it on.
+    static IncomingMessage received(std::int64_t sender, const game_events::GameEvent &event) {
+        flatbuffers::FlatBufferBuilder builder;
+        const game_events::SerialisedMessage bytes = event.serialise(builder);
+        IncomingMessage message(sender, 1, std::string_view(reinterpret_cast<const char *>(bytes.first), bytes.second));
+        EXPECT_TRUE(message.deserialise());
+        return message;
+    }
+
+    static game_events::PlayerActionedEvent action(const godot::Vector3 &position, const godot::Vector3 &velocity = {},
+                                                   float y_rotation = 0.0F, bool primary = false,
+                                                   bool secondary = false) {
+        game_events::PlayerActionedEvent event;
+        event.set_position(position)
+            .set_velocity(velocity)
+            .set_y_rotation(y_rotation)
+            .set_is_using_primary_skill(primary)
+            .set_is_using_secondary_skill(secondary);
+        return event;
+    }
+};
+
+} // namespace test_support
