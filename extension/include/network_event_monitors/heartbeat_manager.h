@@ -5,13 +5,13 @@
 #include "multiplayer/events/network_syncable_node.h"
 
 #include <godot_cpp/classes/node.hpp>
-#include <oneapi/tbb/concurrent_hash_map.h>
 #include <schemas/game_message_generated.h>
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace godot {
@@ -119,7 +119,11 @@ protected:
     void process_player_disconnected_event(const flatice::HeartbeatPlayerDisconnected *report);
 
 private:
-    using Records = tbb::concurrent_hash_map<std::int64_t, PlayerHeartbeat>;
+    // Built whole in the ready step, before ready_for_messages, and never changed in shape
+    // afterwards: both threads only look records up (and the main thread walks them), so the map
+    // needs no lock; each record's fields are atomic. (A concurrent hash map would not do: its
+    // look-ups may move entries between buckets while the main thread walks it.)
+    using Records = std::unordered_map<std::int64_t, PlayerHeartbeat>;
 
     [[nodiscard]] std::int64_t now() const;
 
@@ -129,7 +133,7 @@ private:
     GameSessionData *game_session_data = nullptr;
     godot::Label *latency_label = nullptr;
     godot::Timer *heartbeat_timer = nullptr;
-    // Filled in the ready step, before ready_for_messages; only looked up afterwards.
+    // One record per remote player.
     Records player_heartbeats;
     // Written before ready_for_messages, read-only afterwards.
     std::int64_t local_player_id = 0;

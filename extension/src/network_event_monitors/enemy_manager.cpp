@@ -260,7 +260,8 @@ bool EnemyManager::accepts_snapshot_from(std::int64_t sender_player_id) const {
     }
     const std::int64_t lobby_owner = game_message_bus->get_lobby_owner_id();
     if (sender_player_id != lobby_owner) {
-        SPDLOG_WARN("Dropped an enemy snapshot from player {}: the lobby owner is player {}", sender_player_id, lobby_owner);
+        SPDLOG_WARN("Dropped an enemy snapshot from player {}: the lobby owner is player {}", sender_player_id,
+                    lobby_owner);
         return false;
     }
     return true;

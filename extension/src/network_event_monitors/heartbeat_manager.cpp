@@ -122,8 +122,8 @@ HeartbeatManager *HeartbeatManager::set_time_source(TimeSource source) {
 }
 
 void HeartbeatManager::player_disconnected(std::int64_t player_id) {
-    Records::accessor record;
-    if (player_heartbeats.find(record, player_id)) {
+    const auto record = player_heartbeats.find(player_id);
+    if (record != player_heartbeats.end()) {
         record->second.set_player_connected(false);
     }
 }
@@ -190,8 +190,8 @@ std::optional<std::int64_t> HeartbeatManager::round_trip_ms(std::int64_t now_ms,
 }
 
 std::optional<PlayerHeartbeat> HeartbeatManager::get_player_heartbeat(std::int64_t player_id) const {
-    Records::const_accessor record;
-    if (!player_heartbeats.find(record, player_id)) {
+    const auto record = player_heartbeats.find(player_id);
+    if (record == player_heartbeats.end()) {
         return std::nullopt;
     }
     return record->second;
@@ -204,7 +204,7 @@ void HeartbeatManager::initialise_player_latencies() {
     local_player_id = game_session_data->get_local_player_id();
     for (const auto &[player_id, player] : game_session_data->get_players()) {
         if (player_id != local_player_id) {
-            player_heartbeats.insert({player_id, PlayerHeartbeat()});
+            player_heartbeats.try_emplace(player_id);
         }
     }
 }
@@ -265,8 +265,8 @@ void HeartbeatManager::process_heartbeat_event(std::int64_t sender_id, const fla
     const std::int64_t stamped_ms = heartbeat->timestamp_ms();
     if (stamper == local_player_id) {
         const std::int64_t now_ms = now();
-        Records::accessor record;
-        if (!player_heartbeats.find(record, sender_id)) {
+        const auto record = player_heartbeats.find(sender_id);
+        if (record == player_heartbeats.end()) {
             return;
         }
         const std::optional<std::int64_t> latency_ms = round_trip_ms(now_ms, stamped_ms);

@@ -142,7 +142,7 @@ void Enemy::_process(double) {
         return;
     }
     // "Move" resumes whenever nothing plays, so after "Attack" too.
-    if (!animation_player->is_playing()) {
+    if (!animation_player->is_playing() && animation_player->has_animation(MOVE_ANIMATION)) {
         animation_player->play(MOVE_ANIMATION, -1, 1.0F, false);
     }
 }
