@@ -33,8 +33,6 @@
 #include "network_event_monitors/heartbeat_manager.h"
 #include "util/gd_util.h"
 
-#include <godot_cpp/classes/animation_player.hpp>
-#include <godot_cpp/classes/area3d.hpp>
 #include <godot_cpp/classes/camera3d.hpp>
 #include <godot_cpp/classes/input.hpp>
 #include <godot_cpp/classes/label.hpp>
@@ -210,8 +208,9 @@ TEST_F(GameWiringTest, LeavingTheTreeUndoesTheRegistrations) {
 }
 
 // Offline: the single player owns the lobby. An enemy spawns; the soldier swings at it when it
-// stands in front, and it dies as the swing ends and drops its jewel, which the soldier walks
-// into; the score label counts it. Spears then drop onto the next enemy and fall.
+// stands in front (the swing's animation switches the swing area on and off), and it dies as the
+// swing ends and drops its jewel, which the soldier walks into; the score label counts it.
+// Spears then drop onto the next enemy and fall.
 TEST_F(GameWiringTest, AnOfflineGameIsPlayedThroughTheInputActions) {
     set_offline_session();
     GameWiring *game = start_game(0.2);
@@ -230,14 +229,6 @@ TEST_F(GameWiringTest, AnOfflineGameIsPlayedThroughTheInputActions) {
     Input::get_singleton()->action_press("primary_skill");
     engine.iterations(1);
     Input::get_singleton()->action_release("primary_skill");
-    const auto *body_animations = soldier->get_node<AnimationPlayer>("Model/AnimationPlayer");
-    ASSERT_TRUE(iterate_until([&] { return body_animations->get_current_animation() == StringName("swing"); }, 10));
-    // The swing's animation track switches the swing area on and off again; the engine stand-in
-    // plays no tracks, so the test does it at the same moments.
-    auto *swing_area = soldier->get_node<Area3D>("SwingArea3D");
-    swing_area->set_monitoring(true);
-    ASSERT_TRUE(iterate_until([&] { return body_animations->get_current_animation() != StringName("swing"); }, 120));
-    swing_area->set_monitoring(false);
     const NodePath victim_name(String::num_int64(victim_id));
     ASSERT_TRUE(iterate_until([&] { return enemies->get_node_or_null(victim_name) == nullptr; }, 600))
         << "the enemy did not die of the swing";
