@@ -167,6 +167,20 @@ TEST_F(GameWiringTest, SoldiersStandAtTheirSpawnPointsAndTheMonitorsFindTheBusFi
     EXPECT_TRUE(game->is_registered());
 }
 
+// Spawn indexes count from 0; one beyond the level's spawn points starts at the first.
+TEST_F(GameWiringTest, APlayerBeyondTheSpawnPointsStartsAtTheFirst) {
+    constexpr std::int64_t FIFTH_PLAYER = 505;
+    set_session(LOCAL_PLAYER, {LOCAL_PLAYER, 202, 303, 404, FIFTH_PLAYER}, LOCAL_PLAYER);
+    GameWiring *game = start_game();
+    ASSERT_NE(game, nullptr);
+    const auto *points = level->get_node<Node3D>("SpawnPoints");
+    ASSERT_EQ(points->get_child_count(), 4);
+    const std::optional<Node3D *> fifth = game->get_soldiers().get_player_from_id(FIFTH_PLAYER);
+    ASSERT_TRUE(fifth.has_value());
+    EXPECT_EQ((*fifth)->get_position(), Object::cast_to<Node3D>(points->get_child(0))->get_position());
+    EXPECT_EQ(soldiers_in_root().size(), 5U);
+}
+
 // Every kind the registry and the four monitors observe is free again once the wiring node left
 // the tree: another observer takes them all and receives one message of each.
 TEST_F(GameWiringTest, LeavingTheTreeUndoesTheRegistrations) {
