@@ -3,7 +3,6 @@
 // server and the players. The lowest id owns the lobby.
 #include "peers_fixture.hpp"
 
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,9 +23,6 @@ namespace {
 
 using test_support::deadline_in;
 using test_support::PeerProcess;
-using testing::AllOf;
-using testing::Ge;
-using testing::Le;
 
 constexpr std::int64_t ALICE = 11;
 constexpr std::int64_t BOB = 22;
