@@ -148,11 +148,12 @@ private:
             return;
         }
         Node *level = wiring->get_game_scene();
-        set_period(level->get_node<Node>(GameWiring::ENEMY_MANAGER_NAME), "EnemySpawnTimer", arguments, ENEMY_PERIOD);
-        set_period(level->get_node<Node>(GameWiring::FALLING_SPEARS_MANAGER_NAME), "SpearSpawnTimer", arguments,
-                   SPEAR_PERIOD);
-        set_period(level->get_node<Node>(GameWiring::HEARTBEAT_MANAGER_NAME), "HeartbeatTimer", arguments,
-                   HEARTBEAT_PERIOD);
+        set_period(level->get_node<Node>(GameWiring::ENEMY_MANAGER_NAME), EnemyManager::ENEMY_SPAWN_TIMER_NAME,
+                   arguments, ENEMY_PERIOD);
+        set_period(level->get_node<Node>(GameWiring::FALLING_SPEARS_MANAGER_NAME),
+                   FallingSpearsManager::SPEAR_SPAWN_TIMER_NAME, arguments, SPEAR_PERIOD);
+        set_period(level->get_node<Node>(GameWiring::HEARTBEAT_MANAGER_NAME), HeartbeatManager::HEARTBEAT_TIMER_NAME,
+                   arguments, HEARTBEAT_PERIOD);
         wiring->set_on_soldier_removed([this](std::int64_t player_id) {
             say("REMOVED " + std::to_string(player_id));
             if (player_id == side.ids().owner()) {
@@ -167,7 +168,7 @@ private:
         if (wiring == nullptr) {
             return;
         }
-        const std::string text = label_text(wiring->get_heartbeat_manager(), "LatencyLabel");
+        const std::string text = label_text(wiring->get_heartbeat_manager(), HeartbeatManager::LATENCY_LABEL_NAME);
         if (text != latency_text) {
             latency_text = text;
             say("PING " + text);
@@ -229,7 +230,7 @@ private:
     }
 
     [[nodiscard]] Node *spears() const {
-        return wiring->get_falling_spears_manager()->get_node<Node>("SpearsContainer");
+        return wiring->get_falling_spears_manager()->get_node<Node>(FallingSpearsManager::SPEARS_CONTAINER_NAME);
     }
 
     void report_state() {
@@ -244,14 +245,14 @@ private:
                     (local ? " local" : " remote"));
             }
         }
-        const Node *enemies = wiring->get_enemy_manager()->get_node<Node>("EnemyContainer");
+        const Node *enemies = wiring->get_enemy_manager()->get_node<Node>(EnemyManager::ENEMY_CONTAINER_NAME);
         for (int index = 0; enemies != nullptr && index < enemies->get_child_count(); ++index) {
             if (const auto *enemy = Object::cast_to<Enemy>(enemies->get_child(index))) {
                 say("ENEMY " + std::to_string(enemy->get_id()) + " " + text_of(enemy->get_global_position()) +
                     (enemy->is_alive() ? " alive" : " dead"));
             }
         }
-        const Node *jewels = wiring->get_gold_manager()->get_node<Node>("GoldContainer");
+        const Node *jewels = wiring->get_gold_manager()->get_node<Node>(GoldManager::GOLD_CONTAINER_NAME);
         for (int index = 0; jewels != nullptr && index < jewels->get_child_count(); ++index) {
             if (const auto *jewel = Object::cast_to<Gold>(jewels->get_child(index))) {
                 if (!jewel->is_queued_for_deletion()) {
@@ -261,8 +262,8 @@ private:
         }
         say("SPEARS " + std::to_string(spears()->get_child_count()));
         say("SCORE " + std::to_string(session->get_game_score()) + " " +
-            label_text(wiring->get_gold_manager(), "GoldLabel"));
-        say("LATENCY " + label_text(wiring->get_heartbeat_manager(), "LatencyLabel"));
+            label_text(wiring->get_gold_manager(), GoldManager::GOLD_LABEL_NAME));
+        say("LATENCY " + label_text(wiring->get_heartbeat_manager(), HeartbeatManager::LATENCY_LABEL_NAME));
         say("STATE END");
     }
 
