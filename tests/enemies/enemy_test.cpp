@@ -375,6 +375,37 @@ TEST_F(EnemiesTest, EndOfTheDeathHidesRaisesTheSignalWithTheDeathPositionAndFree
     EXPECT_TRUE(is_freed(instance_id));
 }
 
+// As the spear and jewel monitors do: a handler frees other nodes, and may queue the enemy too.
+TEST_F(EnemiesTest, HandlersOfTheDeathSignalMayFreeOtherNodesWhileTheEnemyStaysValid) {
+    set_offline_session();
+    Enemy *enemy = enemy_at(Vector3(1, 0, 0));
+    ASSERT_NE(enemy, nullptr);
+    enemy->set_enemy_id(3);
+    Node3D *spear = engine.add_to_root(memnew(Node3D));
+    const std::uint64_t spear_id = spear->get_instance_id();
+    const std::uint64_t enemy_id = enemy->get_instance_id();
+    const Callable free_spear = standin::make_function_callable(
+        [spear, enemy](const Variant **, int) {
+            memdelete(spear);
+            enemy->queue_free();
+            return Variant();
+        },
+        carrier);
+    carrier->connect(GlobalSignalCarrier::SIGNAL_ENEMY_DIED, free_spear.unbind(2));
+    // Connected after: sees the enemy once the first handler has run.
+    watch_deaths(enemy);
+
+    enemy->die(true);
+    engine.process_frames(100, FRAME);
+
+    ASSERT_EQ(deaths.size(), 1u);
+    EXPECT_EQ(deaths[0].id, 3);
+    EXPECT_FALSE(deaths[0].visible);
+    EXPECT_TRUE(is_freed(spear_id));
+    EXPECT_TRUE(is_freed(enemy_id));
+    EXPECT_TRUE(engine.engine_errors().empty());
+}
+
 TEST_F(EnemiesTest, KillSeenHereShowsADamageNumberWhereTheCameraSeesTheEnemy) {
     set_offline_session();
     auto *camera = memnew(Camera3D);
