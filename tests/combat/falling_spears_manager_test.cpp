@@ -176,6 +176,16 @@ TEST_F(FallingSpearsManagerTest, APeersSpearIsCreatedOverThisPeersCopyOfItsEnemy
     EXPECT_TRUE(gateway.messages().empty()) << "nothing is announced back";
 }
 
+TEST_F(FallingSpearsManagerTest, APeersSpearOverAnEnemyAtANonFinitePositionIsDropped) {
+    start(true);
+    add_known_enemy(5, Vector3(0.0F, std::numeric_limits<float>::infinity(), 0.0F));
+
+    receive(game_events::FallingSpearSpawned(77, REMOTE_PLAYER, 5));
+    engine.process_frames(1);
+
+    EXPECT_EQ(container->get_child_count(), 0);
+}
+
 TEST_F(FallingSpearsManagerTest, AnUnknownKindIsLoggedAtCriticalAndDropped) {
     start(true);
     receive(game_events::GoldCollected(3));
