@@ -24,6 +24,8 @@ class RomanSoldier;
 // The soldiers of the running game by player id: creates them, answers the player queries of the
 // message bus and routes each player's action messages to that player's soldier. It does not own
 // the soldiers; the scene tree does.
+// No cap is needed on what peers make it create: soldiers come only from the game's session players,
+// and a message for a player without a soldier is dropped.
 //
 // The map is written on the main thread only, under `soldiers_mutex`; the incoming thread reads it
 // under the same lock for the whole look-up and hand-over, so it never reaches a soldier whose

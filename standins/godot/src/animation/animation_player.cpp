@@ -5,6 +5,7 @@
 #include <godot_cpp/core/math.hpp>
 
 #include <cmath>
+#include <vector>
 
 namespace godot {
 
@@ -36,7 +37,7 @@ double pingpong(double p_value, double p_length) {
 } // namespace
 
 void AnimationPlayer::play(const StringName &p_name, double p_custom_blend, float p_custom_speed, bool p_from_end) {
-	(void)p_custom_blend; // no tracks, nothing to blend
+	(void)p_custom_blend; // values are not blended
 	const StringName animation_name = p_name.is_empty() ? assigned : p_name;
 	ERR_FAIL_COND_MSG(!has_animation(animation_name), "Animation not found: " + String(animation_name) + ".");
 
@@ -91,7 +92,7 @@ void AnimationPlayer::pause() {
 }
 
 void AnimationPlayer::stop(bool p_keep_state) {
-	(void)p_keep_state; // without tracks, no state to keep or reset
+	(void)p_keep_state; // what the tracks set stays either way
 	current.position = 0.0;
 	current.animation.unref();
 	current.speed_scale = 1.0f;
@@ -228,6 +229,63 @@ void AnimationPlayer::advance_playback(double p_delta, bool p_just_started) {
 			break;
 	}
 	current.position = next;
+	const bool wrapped = current.animation->get_loop_mode() == Animation::LOOP_LINEAR &&
+			(backwards ? next > previous : next < previous);
+	apply_value_tracks(previous, next, p_just_started, wrapped);
+}
+
+void AnimationPlayer::apply_value_tracks(double p_from, double p_to, bool p_just_started, bool p_wrapped) {
+	const Ref<Animation> animation = current.animation;
+	Node *root = get_node_or_null(get_root_node());
+	if (root == nullptr || animation->get_track_count() == 0) {
+		return;
+	}
+	const double length = animation->get_length();
+	const bool backwards = p_to < p_from ? !p_wrapped : p_wrapped;
+	// Whether a key at p_time lies on the way from p_from to p_to (its end included).
+	const auto passed = [&](double p_time) {
+		if (!backwards) {
+			return p_wrapped ? (p_time > p_from && p_time <= length) || p_time <= p_to : p_time > p_from && p_time <= p_to;
+		}
+		return p_wrapped ? (p_time < p_from && p_time >= 0.0) || p_time >= p_to : p_time < p_from && p_time >= p_to;
+	};
+	for (int32_t track = 0; track < animation->get_track_count(); ++track) {
+		if (animation->track_get_type(track) != Animation::TYPE_VALUE || !animation->track_is_enabled(track)) {
+			continue;
+		}
+		const int32_t key_count = animation->track_get_key_count(track);
+		// The last key at or before the new position (in the direction of play).
+		int32_t holding = -1;
+		for (int32_t key = 0; key < key_count; ++key) {
+			if (animation->track_get_key_time(track, key) <= p_to) {
+				holding = key;
+			}
+		}
+		std::vector<int32_t> to_set;
+		if (animation->value_track_get_update_mode(track) != Animation::UPDATE_DISCRETE || p_just_started) {
+			if (holding >= 0) {
+				to_set.push_back(holding);
+			}
+		} else {
+			for (int32_t key = 0; key < key_count; ++key) {
+				if (passed(animation->track_get_key_time(track, key))) {
+					to_set.push_back(key);
+				}
+			}
+		}
+		if (to_set.empty()) {
+			continue;
+		}
+		const NodePath path = animation->track_get_path(track);
+		Node *target = root->get_node_or_null(NodePath(path.get_concatenated_names()));
+		const StringName property = path.get_concatenated_subnames();
+		if (target == nullptr || property.is_empty()) {
+			continue;
+		}
+		for (const int32_t key : to_set) {
+			target->set(property, animation->track_get_key_value(track, key));
+		}
+	}
 }
 
 void AnimationPlayer::finish_or_play_next() {

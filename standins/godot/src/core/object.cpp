@@ -283,6 +283,7 @@ void Object::set(const StringName &p_property, const Variant &p_value) {
 	}
 	const standin::ClassPropertyAccess access = standin::find_property_access(standin::class_name_of(this), p_property);
 	if (access.setter.is_empty()) {
+		_standin_set_unlisted(p_property, p_value);
 		return;
 	}
 	const Variant *args[] = { &p_value };

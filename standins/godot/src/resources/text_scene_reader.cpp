@@ -105,13 +105,17 @@ bool TextSceneReader::read_sub_resource(const text::Section &p_section) {
 		}
 		const std::string_view key(entry.key);
 		const bool is_metadata = key.starts_with(metadata_prefix);
-		// Like the engine, a property the class does not have is dropped without a word: an
-		// animation's track lines among them.
-		if (!is_metadata && find_property_access(class_name, StringName(to_string(entry.key))).setter.is_empty()) {
-			continue;
-		}
+		// Like the engine, a property the class does not have goes to the class's own _set (an
+		// animation's track lines), which drops what it does not know without a word.
+		const bool is_listed = is_metadata || !find_property_access(class_name, StringName(to_string(entry.key))).setter.is_empty();
 		std::string reason;
 		std::optional<Variant> value = converter.convert(entry.value, &reason);
+		if (!is_listed) {
+			if (value) {
+				resource->set(StringName(to_string(entry.key)), *value);
+			}
+			continue;
+		}
 		if (!value) {
 			report(entry.line, "Sub-resource \"" + *id + "\", property \"" + entry.key + "\": " + reason + ", skipped.");
 		} else if (is_metadata) {

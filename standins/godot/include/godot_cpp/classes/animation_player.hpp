@@ -8,8 +8,10 @@
 namespace godot {
 
 // Plays one animation at a time: a non-looping one stops at its end ("animation_finished" once),
-// a looping one wraps. Blend times are accepted and ignored: without tracks there is nothing to
-// blend.
+// a looping one wraps. Value tracks set their node's property as the playback passes their keys
+// (from the root node): a discrete track sets each key it passes, and on starting the key at or
+// before the start; a continuous or capture track holds each key's value until the next key
+// (values are not interpolated). Blend times are accepted and ignored.
 class AnimationPlayer : public AnimationMixer {
 	GDSTANDIN_ENGINE_CLASS(AnimationPlayer, AnimationMixer)
 
@@ -61,6 +63,8 @@ private:
 
 	// Moves the current animation on by p_delta seconds of play and notes whether it reached its end.
 	void advance_playback(double p_delta, bool p_just_started);
+	// Sets what the value tracks' keys say for a playback from p_from to p_to.
+	void apply_value_tracks(double p_from, double p_to, bool p_just_started, bool p_wrapped);
 	void finish_or_play_next();
 
 	Playback current;

@@ -114,6 +114,13 @@ private:
 	virtual void _standin_predelete() {}
 	virtual void _standin_postinitialize() {}
 	virtual const char *_standin_class_name() const { return "Object"; }
+	// The engine's _set: a property that no bound setter takes (set() and the scene loader end
+	// here). True when the class took it.
+	virtual bool _standin_set_unlisted(const StringName &p_property, const Variant &p_value) {
+		(void)p_property;
+		(void)p_value;
+		return false;
+	}
 	// An inert stand-in for a runtime extension class created inside the editor.
 	bool _standin_is_placeholder() const;
 	const StringName &_standin_placeholder_class() const;
