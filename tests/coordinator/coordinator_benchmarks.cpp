@@ -62,26 +62,27 @@ std::optional<GoldProgress> parse_gold(const std::string &line) {
 class Link {
 public:
     Link(const std::filesystem::path &bob_log)
-        : alice({ALICE, BOB, ICE_REQUEST}, QUILLMOOR_GAME_PROJECT_DIR),
+        : alice({ALICE, {BOB}, ICE_REQUEST}, QUILLMOOR_GAME_PROJECT_DIR),
           bob(QUILLMOOR_COORDINATOR_PEER_PATH, BOB, ALICE, ICE_REQUEST, QUILLMOOR_GAME_PROJECT_DIR, bob_log) {}
 
     // Plays the sync server between the two sides; empty on success.
     std::string connect() {
         const Clock::time_point deadline = Clock::now() + LINK_LIMIT;
         std::optional<std::string> alice_sdp;
-        while (!(alice_sdp = alice.local_description()) && Clock::now() < deadline) {
+        while (!(alice_sdp = alice.local_description(BOB)) && Clock::now() < deadline) {
             alice.iterate();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        const std::optional<std::string> bob_sdp = bob.wait_for_prefix("SDP ", deadline);
+        const std::string bob_sdp_prefix = "SDP " + std::to_string(ALICE) + " ";
+        const std::optional<std::string> bob_sdp = bob.wait_for_prefix(bob_sdp_prefix, deadline);
         if (!alice_sdp || !bob_sdp) {
             return "gathering did not finish";
         }
-        const std::optional<std::string> bob_description = from_hex(bob_sdp->substr(4));
-        if (!bob_description || !alice.apply_remote_description(*bob_description)) {
+        const std::optional<std::string> bob_description = from_hex(bob_sdp->substr(bob_sdp_prefix.size()));
+        if (!bob_description || !alice.apply_remote_description(BOB, *bob_description)) {
             return "Bob's description was refused";
         }
-        bob.send("REMOTE " + to_hex(*alice_sdp));
+        bob.send("REMOTE " + std::to_string(ALICE) + " " + to_hex(*alice_sdp));
         while (!alice.is_link_connected() && Clock::now() < deadline) {
             alice.iterate();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -58,7 +58,7 @@ TEST_F(TwoPeersTest, GameEventsReachTheOtherSidesObserverInOrderAndADepartureIsR
     // A few sync ticks' worth of states.
     ASSERT_TRUE(alice->wait_for_prefix("RECEIVED " + std::to_string(BOB) + " STATE 10", deadline_in(LINK_LIMIT)));
     ASSERT_TRUE(bob->wait_for_prefix("RECEIVED " + std::to_string(ALICE) + " STATE 10", deadline_in(LINK_LIMIT)));
-    for (const auto &[peer, sender] : {std::pair{alice.get(), BOB}, std::pair{bob.get(), ALICE}}) {
+    for (const auto &[peer, sender] : {std::pair{alice, BOB}, std::pair{bob, ALICE}}) {
         SCOPED_TRACE("received from " + std::to_string(sender));
         const auto received = received_by(*peer);
         std::vector<std::int64_t> expected_scores(SCORES);

@@ -8,12 +8,14 @@ namespace bp = boost::process;
 
 namespace {
 
-std::vector<std::string> arguments_of(std::int64_t local_player, std::int64_t remote_player, std::int64_t ice_request,
-                                      const std::filesystem::path &project_dir,
+std::vector<std::string> arguments_of(std::int64_t local_player, const std::vector<std::int64_t> &remote_players,
+                                      std::int64_t ice_request, const std::filesystem::path &project_dir,
                                       const std::vector<std::string> &extra_arguments) {
-    std::vector<std::string> arguments{
-        "--local",   std::to_string(local_player), "--remote",  std::to_string(remote_player),
-        "--request", std::to_string(ice_request),  "--project", project_dir.string()};
+    std::vector<std::string> arguments{"--local", std::to_string(local_player)};
+    for (const std::int64_t remote : remote_players) {
+        arguments.insert(arguments.end(), {"--remote", std::to_string(remote)});
+    }
+    arguments.insert(arguments.end(), {"--request", std::to_string(ice_request), "--project", project_dir.string()});
     arguments.insert(arguments.end(), extra_arguments.begin(), extra_arguments.end());
     return arguments;
 }
@@ -23,8 +25,15 @@ std::vector<std::string> arguments_of(std::int64_t local_player, std::int64_t re
 PeerProcess::PeerProcess(const std::filesystem::path &executable, std::int64_t local_player, std::int64_t remote_player,
                          std::int64_t ice_request, const std::filesystem::path &project_dir,
                          const std::filesystem::path &log_file, const std::vector<std::string> &extra_arguments)
+    : PeerProcess(executable, local_player, std::vector{remote_player}, ice_request, project_dir, log_file,
+                  extra_arguments) {}
+
+PeerProcess::PeerProcess(const std::filesystem::path &executable, std::int64_t local_player,
+                         const std::vector<std::int64_t> &remote_players, std::int64_t ice_request,
+                         const std::filesystem::path &project_dir, const std::filesystem::path &log_file,
+                         const std::vector<std::string> &extra_arguments)
     : child(executable.string(),
-            bp::args(arguments_of(local_player, remote_player, ice_request, project_dir, extra_arguments)),
+            bp::args(arguments_of(local_player, remote_players, ice_request, project_dir, extra_arguments)),
             bp::std_in<input, bp::std_out> output, bp::std_err > log_file.string()),
       reader([this] { read_lines(); }) {}
 

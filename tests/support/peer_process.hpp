@@ -15,15 +15,21 @@
 
 namespace test_support {
 
-// A test peer (coordinator_peer) in a child process: commands go to its standard input, its
-// output lines are collected by a thread of ours, its log lands in a file.
+// A test peer (coordinator_peer, game_peer) in a child process: commands go to its standard
+// input, its output lines are collected by a thread of ours, its log lands in a file.
 class PeerProcess {
 public:
     using Clock = std::chrono::steady_clock;
 
+    // Linked to one remote player.
     PeerProcess(const std::filesystem::path &executable, std::int64_t local_player, std::int64_t remote_player,
                 std::int64_t ice_request, const std::filesystem::path &project_dir,
                 const std::filesystem::path &log_file, const std::vector<std::string> &extra_arguments = {});
+    // Linked to each of the remote players.
+    PeerProcess(const std::filesystem::path &executable, std::int64_t local_player,
+                const std::vector<std::int64_t> &remote_players, std::int64_t ice_request,
+                const std::filesystem::path &project_dir, const std::filesystem::path &log_file,
+                const std::vector<std::string> &extra_arguments = {});
     // Kills the peer if it still runs.
     ~PeerProcess();
 

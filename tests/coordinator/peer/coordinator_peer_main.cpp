@@ -1,22 +1,26 @@
 // A test peer: one game client in its own process, driven through its standard input and
 // reporting on its standard output, one line each (its log goes to standard error).
 //
-//   coordinator_peer --local ID --remote ID --request ID --project DIR [--voice]
+//   coordinator_peer --local ID --remote ID [--remote ID ...] --request ID --project DIR
+//                    [--owner ID] [--voice]
 //
-// With --voice the global voice node runs too, on the default sound server (PULSE_SERVER).
+// One ICE stream per remote player; the lobby owner is --owner, else the lowest id. With --voice
+// the global voice node runs too, on the default sound server (PULSE_SERVER).
 //
-// Out: "SDP <hex>" once its description is ready; "CONNECTED" once the link is up and the game
-// started; "SENT <n>"; "RECEIVED <sender> SCORE <score>" and "RECEIVED <sender> STATE <count>"
+// Out: "SDP <remote> <hex>" once the description of the stream to that player is ready;
+// "CONNECTED" once every link is up and the game started; "FAILED" when a link failed before;
+// "SENT <n>"; "RECEIVED <sender> SCORE <score>" and "RECEIVED <sender> STATE <count>"
 // for the messages its probe received ("STATE INVALID" for a count that is no whole number
 // within a float's exact range); "DISCONNECTED <player>" for each
 // "signal_player_disconnected"; "GOLD <count> <last arrival ns>" whenever the count of gold
 // messages changed; "STATS <count> <median ns> <p99 ns>"; "BYE" at the end.
-// In: "REMOTE <hex>" (the other side's description), "STREAM" (send the probe's state on every
-// sync tick), "QUIET" (stop reporting received scores and states), "SEND <n>" (scores 0 to
+// In: "REMOTE <remote> <hex>" (that player's description), "STREAM" (send the probe's state on
+// every sync tick), "QUIET" (stop reporting received scores and states), "SEND <n>" (scores 0 to
 // n-1), "GOLD <n>" (n gold messages stamped with the send time), "STATS", "RESET", "QUIT". End
 // of input quits as well. With voice: "PLAY <device name>" (plays the voice mix on that device,
 // voice in NETWORK mode; answers "PLAYING") and "TONE" (the test tone into the capture path;
 // answers "TONE").
+#include "peer_console.hpp"
 #include "peer_side.hpp"
 
 #include "autoload/game_sync_coordinator.h"
@@ -24,20 +28,13 @@
 #include "multiplayer/events/gold_collected.h"
 #include "voice_chat/voice_chat.h"
 
-#include <poll.h>
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <deque>
 #include <exception>
-#include <filesystem>
-#include <iostream>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -47,90 +44,16 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-struct Arguments {
-    PeerSide::Ids ids;
-    std::filesystem::path project_dir;
-    bool with_voice = false;
-};
+constexpr const char *VOICE_FLAG = "--voice";
 
-std::optional<Arguments> parse(int argc, char **argv) {
-    Arguments arguments;
-    bool has_project = false;
-    for (int index = 1; index < argc; ++index) {
-        const std::string name = argv[index];
-        if (name == "--voice") {
-            arguments.with_voice = true;
-            continue;
-        }
-        if (++index == argc) {
-            return std::nullopt; // an option without its value
-        }
-        const std::string value = argv[index];
-        if (name == "--local") {
-            arguments.ids.local_player = std::stoll(value);
-        } else if (name == "--remote") {
-            arguments.ids.remote_player = std::stoll(value);
-        } else if (name == "--request") {
-            arguments.ids.ice_request = std::stoll(value);
-        } else if (name == "--project") {
-            arguments.project_dir = value;
-            has_project = true;
-        } else {
-            return std::nullopt;
-        }
-    }
-    if (!has_project || arguments.ids.local_player == 0 || arguments.ids.remote_player == 0) {
-        return std::nullopt;
-    }
-    return arguments;
+PeerSide::Ids ids_of(const PeerArguments &arguments) {
+    return {arguments.local_player, arguments.remote_players, arguments.ice_request, arguments.lobby_owner};
 }
-
-void say(const std::string &line) {
-    std::fputs((line + "\n").c_str(), stdout);
-    std::fflush(stdout);
-}
-
-// Lines of standard input, read without blocking the engine's loop.
-class InputLines {
-public:
-    // Waits up to the timeout for input; false once the input ended.
-    bool poll(std::chrono::milliseconds timeout) {
-        pollfd input{STDIN_FILENO, POLLIN, 0};
-        if (::poll(&input, 1, static_cast<int>(timeout.count())) <= 0) {
-            return !ended;
-        }
-        char chunk[4096];
-        const ssize_t got = ::read(STDIN_FILENO, chunk, sizeof chunk);
-        if (got <= 0) {
-            ended = true;
-            return false;
-        }
-        pending.append(chunk, static_cast<std::size_t>(got));
-        for (std::size_t end = pending.find('\n'); end != std::string::npos; end = pending.find('\n')) {
-            lines.push_back(pending.substr(0, end));
-            pending.erase(0, end + 1);
-        }
-        return true;
-    }
-
-    std::optional<std::string> next() {
-        if (lines.empty()) {
-            return std::nullopt;
-        }
-        std::string line = std::move(lines.front());
-        lines.pop_front();
-        return line;
-    }
-
-private:
-    std::string pending;
-    std::deque<std::string> lines;
-    bool ended = false;
-};
 
 class Peer {
 public:
-    explicit Peer(const Arguments &arguments) : side(arguments.ids, arguments.project_dir, arguments.with_voice) {
+    explicit Peer(const PeerArguments &arguments)
+        : side(ids_of(arguments), arguments.project_dir, arguments.has_flag(VOICE_FLAG)), links(side) {
         side.probe()->set_line_sink(&say);
     }
 
@@ -164,12 +87,9 @@ private:
         std::string command;
         words >> command;
         if (command == "REMOTE") {
-            std::string hex;
-            words >> hex;
-            const std::optional<std::string> sdp = from_hex(hex);
-            if (!sdp || !side.apply_remote_description(*sdp)) {
-                say("ERROR remote description refused");
-            }
+            std::string rest;
+            std::getline(words, rest);
+            links.apply_remote(rest);
         } else if (command == "STREAM") {
             side.probe()->set_streaming(true);
         } else if (command == "QUIET") {
@@ -231,20 +151,9 @@ private:
     }
 
     void report_progress() {
-        if (!sdp_sent) {
-            if (const std::optional<std::string> sdp = side.local_description()) {
-                say("SDP " + to_hex(*sdp));
-                sdp_sent = true;
-            }
-        }
-        if (!game_started && side.is_link_connected()) {
+        if (links.report_progress()) {
             side.start_game();
-            game_started = true;
             say("CONNECTED");
-        }
-        if (!failure_reported && !game_started && side.has_link_failed()) {
-            failure_reported = true;
-            say("FAILED");
         }
         const std::uint64_t gold = side.probe()->latencies().count();
         if (gold != reported_gold) {
@@ -254,20 +163,21 @@ private:
     }
 
     PeerSide side;
+    LinkReports links;
     InputLines input;
     bool quitting = false;
-    bool sdp_sent = false;
-    bool game_started = false;
-    bool failure_reported = false;
     std::uint64_t reported_gold = 0;
 };
 
 } // namespace
 
 int main(int argc, char **argv) {
-    const std::optional<Arguments> arguments = parse(argc, argv);
+    const std::optional<PeerArguments> arguments = parse_peer_arguments(argc, argv, {VOICE_FLAG});
     if (!arguments) {
-        std::fprintf(stderr, "usage: %s --local ID --remote ID --request ID --project DIR [--voice]\n", argv[0]);
+        std::fprintf(stderr,
+                     "usage: %s --local ID --remote ID [--remote ID ...] --request ID --project DIR [--owner ID] "
+                     "[--voice]\n",
+                     argv[0]);
         return 2;
     }
     // Standard output carries the protocol; the log goes to standard error.

@@ -36,10 +36,10 @@ constexpr std::array PEER_PLAY_AUTOLOADS = {"GameSessionData", "SignalCarrier", 
                                             "GlobalGameSyncCoordinator"};
 constexpr const char *VOICE_AUTOLOAD = "GlobalVoiceChat";
 
-GamePlayer player(std::int64_t player_id, bool owner) {
+GamePlayer player(std::int64_t player_id, bool owner, std::int32_t spawn_index) {
     flatbuffers::FlatBufferBuilder builder;
     const auto name = builder.CreateString("peer " + std::to_string(player_id));
-    builder.Finish(flatsync::CreateGamePlayer(builder, player_id, name, 1, owner, 0, 0));
+    builder.Finish(flatsync::CreateGamePlayer(builder, player_id, name, 1, owner, 0, spawn_index));
     return GamePlayer::from(flatbuffers::GetRoot<flatsync::GamePlayer>(builder.GetBufferPointer()));
 }
 
@@ -105,28 +105,42 @@ PeerSide::PeerSide(Ids ids, const std::filesystem::path &project_dir, bool with_
             throw std::runtime_error("the voice node is missing or has no audio context");
         }
     }
-    session->set_local_player_id(ids.local_player)
-        ->add_player(player(ids.local_player, ids.local_player < ids.remote_player))
-        ->add_player(player(ids.remote_player, ids.remote_player < ids.local_player));
+    // Spawn points by the order of the ids, as the lobby hands them out.
+    std::vector<std::int64_t> everybody = ids.remote_players;
+    everybody.push_back(ids.local_player);
+    std::sort(everybody.begin(), everybody.end());
+    const std::int64_t owner = ids.owner();
+    session->set_local_player_id(ids.local_player)->set_is_lobby_owner(ids.local_player == owner);
+    for (std::size_t index = 0; index < everybody.size(); ++index) {
+        session->add_player(player(everybody[index], everybody[index] == owner, static_cast<std::int32_t>(index)));
+    }
 
-    // The lobby's part: the link's set-up reports come here until the game starts.
+    // The lobby's part: the links' set-up reports come here until the game starts.
     traversal
-        ->set_on_candidate_gathering_complete([this](std::int64_t, std::int64_t, bool success) {
-            gathered = success;
+        ->set_on_candidate_gathering_complete([this](std::int64_t remote, std::int64_t, bool success) {
+            if (success) {
+                const std::lock_guard lock(links_mutex);
+                gathered.insert(remote);
+            }
             link_failed = link_failed || !success;
         })
-        ->set_on_candidate_state_changed([this](std::int64_t, std::int64_t, ICEConnectionState state) {
-            link_connected = link_connected || state == ICEConnectionState::CONNECTED;
+        ->set_on_candidate_state_changed([this](std::int64_t remote, std::int64_t, ICEConnectionState state) {
+            if (state == ICEConnectionState::CONNECTED) {
+                const std::lock_guard lock(links_mutex);
+                connected.insert(remote);
+            }
             link_failed = link_failed || state == ICEConnectionState::FAILED;
         });
-    ICEOptions options;
-    options.request_id = ids.ice_request;
-    options.player_id = ids.remote_player;
-    // Loopback only: no STUN server to ask.
-    options.stun_server_port = 3478;
-    options.local_id_is_lower = ids.local_player < ids.remote_player;
-    if (!traversal->create_stream(options)) {
-        throw std::runtime_error("cannot open the ICE stream");
+    for (const std::int64_t remote : ids.remote_players) {
+        ICEOptions options;
+        options.request_id = ids.ice_request;
+        options.player_id = remote;
+        // Loopback only: no STUN server to ask.
+        options.stun_server_port = 3478;
+        options.local_id_is_lower = ids.local_player < remote;
+        if (!traversal->create_stream(options)) {
+            throw std::runtime_error("cannot open the ICE stream to " + std::to_string(remote));
+        }
     }
 }
 
@@ -139,15 +153,39 @@ void PeerSide::iterate() {
     standin::EngineHost::get().iteration();
 }
 
-std::optional<std::string> PeerSide::local_description() const {
-    if (!gathered.load()) {
-        return std::nullopt;
+std::int64_t PeerSide::Ids::owner() const {
+    if (lobby_owner != 0) {
+        return lobby_owner;
     }
-    return traversal->get_ice_sdp_string(player_ids.remote_player);
+    std::int64_t lowest = local_player;
+    for (const std::int64_t remote : remote_players) {
+        lowest = std::min(lowest, remote);
+    }
+    return lowest;
 }
 
-bool PeerSide::apply_remote_description(const std::string &sdp) {
-    return traversal->connect_ice_player(player_ids.remote_player, sdp.c_str());
+std::optional<std::string> PeerSide::local_description(std::int64_t remote_player) const {
+    {
+        const std::lock_guard lock(links_mutex);
+        if (!gathered.contains(remote_player)) {
+            return std::nullopt;
+        }
+    }
+    return traversal->get_ice_sdp_string(remote_player);
+}
+
+bool PeerSide::apply_remote_description(std::int64_t remote_player, const std::string &sdp) {
+    return traversal->connect_ice_player(remote_player, sdp.c_str());
+}
+
+bool PeerSide::is_link_connected() const {
+    const std::lock_guard lock(links_mutex);
+    return std::all_of(player_ids.remote_players.begin(), player_ids.remote_players.end(),
+                       [this](std::int64_t remote) { return connected.contains(remote); });
+}
+
+bool PeerSide::has_link_failed() const {
+    return link_failed.load();
 }
 
 void PeerSide::start_game() {

@@ -1,0 +1,379 @@
+// Online games between game peers, each a process of its own with the library in the stand-in
+// engine and the wired game level, linked over real ICE on loopback; the test plays the sync
+// server and the players. The lowest id owns the lobby.
+#include "peers_fixture.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <regex>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using test_support::deadline_in;
+using test_support::PeerProcess;
+
+constexpr std::int64_t ALICE = 11;
+constexpr std::int64_t BOB = 22;
+constexpr std::int64_t CAROL = 33;
+constexpr std::chrono::seconds GAME_LIMIT{30};
+constexpr std::chrono::milliseconds POLL_PERIOD{100};
+
+struct Position {
+    float x = 0;
+    float y = 0;
+    float z = 0;
+
+    [[nodiscard]] float distance_to(const Position &other) const {
+        return std::hypot(x - other.x, y - other.y, z - other.z);
+    }
+};
+
+std::ostream &operator<<(std::ostream &out, const Position &position) {
+    return out << "(" << position.x << ", " << position.y << ", " << position.z << ")";
+}
+
+// One peer's view of the game, as its "STATE" answer gives it.
+struct GameView {
+    std::int64_t owner = 0;
+    bool owns_lobby = false;
+    std::map<std::int64_t, Position> soldiers;
+    std::int64_t local_soldier = 0;
+    std::map<std::int64_t, Position> live_enemies;
+    std::map<std::int64_t, Position> dead_enemies;
+    std::multimap<std::int64_t, Position> jewels;
+    int spears = 0;
+    int score = 0;
+    std::string score_label;
+    std::string latency_label;
+
+    [[nodiscard]] bool has_enemy(std::int64_t id) const {
+        return live_enemies.contains(id) || dead_enemies.contains(id);
+    }
+};
+
+Position read_position(std::istream &words) {
+    Position position;
+    words >> position.x >> position.y >> position.z;
+    return position;
+}
+
+std::optional<GameView> view_of(PeerProcess &peer) {
+    const std::size_t from = peer.line_count();
+    peer.send("STATE");
+    if (!peer.wait_for_prefix("STATE END", deadline_in(GAME_LIMIT), from)) {
+        return std::nullopt;
+    }
+    GameView view;
+    const std::vector<std::string> lines = peer.lines();
+    for (std::size_t index = from; index < lines.size() && lines[index] != "STATE END"; ++index) {
+        std::istringstream words(lines[index]);
+        std::string kind;
+        std::int64_t id = 0;
+        words >> kind;
+        if (kind == "OWNER") {
+            std::string owns;
+            words >> view.owner >> owns;
+            view.owns_lobby = owns == "true";
+        } else if (kind == "SOLDIER" && words >> id) {
+            view.soldiers[id] = read_position(words);
+            std::string authority;
+            if (words >> authority && authority == "local") {
+                view.local_soldier = id;
+            }
+        } else if (kind == "ENEMY" && words >> id) {
+            const Position position = read_position(words);
+            std::string state;
+            words >> state;
+            (state == "alive" ? view.live_enemies : view.dead_enemies)[id] = position;
+        } else if (kind == "JEWEL" && words >> id) {
+            view.jewels.emplace(id, read_position(words));
+        } else if (kind == "SPEARS") {
+            words >> view.spears;
+        } else if (kind == "SCORE") {
+            words >> view.score >> std::ws;
+            std::getline(words, view.score_label);
+        } else if (kind == "LATENCY") {
+            std::getline(words >> std::ws, view.latency_label);
+        }
+    }
+    return view;
+}
+
+std::size_t count_lines(const PeerProcess &peer, const std::string &text) {
+    const std::vector<std::string> lines = peer.lines();
+    return static_cast<std::size_t>(std::count(lines.begin(), lines.end(), text));
+}
+
+std::size_t count_text(const std::string &log, const std::string &text) {
+    std::size_t count = 0;
+    for (std::size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + text.size())) {
+        ++count;
+    }
+    return count;
+}
+
+class OnlineGameTest : public test_support::PeersFixture {
+protected:
+    [[nodiscard]] std::filesystem::path peer_executable() const override { return QUILLMOOR_GAME_PEER_PATH; }
+
+    // Enemies every half second on the owner; spears only when a test asks; a heartbeat every
+    // quarter of a second, so a silent peer is reported within about a second.
+    [[nodiscard]] std::vector<std::string> peer_arguments() const override {
+        return {"--enemy-period", "0.5", "--spear-period", "3600", "--heartbeat-period", "0.25"};
+    }
+
+    PeerProcess &peer(std::int64_t player_id) {
+        for (std::size_t index = 0; index < team.size(); ++index) {
+            if (team[index].player_id == player_id) {
+                return *peers[index];
+            }
+        }
+        throw std::out_of_range("no such peer");
+    }
+
+    // Asks for the peer's view until it satisfies the condition; the last view either way.
+    GameView wait_for_view(PeerProcess &peer, const std::function<bool(const GameView &)> &done,
+                           std::chrono::seconds limit = GAME_LIMIT) {
+        const Clock::time_point deadline = deadline_in(limit);
+        GameView view;
+        while (true) {
+            if (std::optional<GameView> latest = view_of(peer)) {
+                view = std::move(*latest);
+            }
+            if (done(view) || Clock::now() >= deadline) {
+                return view;
+            }
+            std::this_thread::sleep_for(POLL_PERIOD);
+        }
+    }
+
+    // The answer line to a command, from the lines after it was sent.
+    std::optional<std::string> command(PeerProcess &peer, const std::string &line, const std::string &answer) {
+        const std::size_t from = peer.line_count();
+        peer.send(line);
+        return peer.wait_for_prefix(answer, deadline_in(GAME_LIMIT), from);
+    }
+};
+
+class TwoPlayerGameTest : public OnlineGameTest {
+protected:
+    [[nodiscard]] std::vector<Member> members() const override { return {{"alice", ALICE}, {"bob", BOB}}; }
+};
+
+class ThreePlayerGameTest : public OnlineGameTest {
+protected:
+    [[nodiscard]] std::vector<Member> members() const override {
+        return {{"alice", ALICE}, {"bob", BOB}, {"carol", CAROL}};
+    }
+};
+
+// Where each peer's soldier stands on its own peer, and the other peer's copy of it.
+bool soldiers_agree(const GameView &alice, const GameView &bob, float tolerance) {
+    return alice.soldiers.size() == 2 && bob.soldiers.size() == 2 &&
+           alice.soldiers.at(ALICE).distance_to(bob.soldiers.at(ALICE)) < tolerance &&
+           alice.soldiers.at(BOB).distance_to(bob.soldiers.at(BOB)) < tolerance;
+}
+
+TEST_F(TwoPlayerGameTest, SoldiersFollowTheirPeersAndTheOwnersEnemiesAndSpearsAreShownOnBoth) {
+    ASSERT_NO_FATAL_FAILURE(link_up());
+    PeerProcess &alice = peer(ALICE);
+    PeerProcess &bob = peer(BOB);
+
+    // Each steers its own soldier for a while; the other's copy follows it there.
+    const GameView alice_start = wait_for_view(alice, [](const GameView &view) { return view.soldiers.size() == 2; });
+    ASSERT_EQ(alice_start.soldiers.size(), 2U);
+    EXPECT_EQ(alice_start.local_soldier, ALICE);
+    ASSERT_TRUE(command(alice, "PRESS ui_up", "PRESSED"));
+    ASSERT_TRUE(command(bob, "PRESS ui_down", "PRESSED"));
+    wait_for_view(alice, [&](const GameView &view) {
+        return view.soldiers.at(ALICE).distance_to(alice_start.soldiers.at(ALICE)) > 3.0F;
+    });
+    ASSERT_TRUE(command(alice, "RELEASE ui_up", "RELEASED"));
+    ASSERT_TRUE(command(bob, "RELEASE ui_down", "RELEASED"));
+    GameView alice_view;
+    const GameView bob_view = wait_for_view(bob, [&](const GameView &view) {
+        alice_view = view_of(alice).value_or(GameView{});
+        return soldiers_agree(alice_view, view, 0.2F);
+    });
+    ASSERT_TRUE(soldiers_agree(alice_view, bob_view, 0.2F))
+        << "alice sees " << alice_view.soldiers[ALICE] << " and " << alice_view.soldiers[BOB] << ", bob sees "
+        << GameView(bob_view).soldiers[ALICE] << " and " << GameView(bob_view).soldiers[BOB];
+    EXPECT_GT(alice_view.soldiers.at(ALICE).distance_to(alice_start.soldiers.at(ALICE)), 3.0F);
+    EXPECT_GT(bob_view.soldiers.at(BOB).distance_to(alice_start.soldiers.at(BOB)), 1.0F);
+    EXPECT_EQ(bob_view.local_soldier, BOB);
+
+    // Only the owner spawns; the other peer shows the owner's enemies where the owner has them.
+    const GameView bob_enemies = wait_for_view(bob, [](const GameView &view) { return view.live_enemies.size() >= 2; });
+    ASSERT_GE(bob_enemies.live_enemies.size(), 2U);
+    const GameView owner_enemies = view_of(alice).value_or(GameView{});
+    for (const auto &[id, position] : bob_enemies.live_enemies) {
+        SCOPED_TRACE("enemy " + std::to_string(id));
+        ASSERT_TRUE(owner_enemies.has_enemy(id)) << "an enemy the owner never spawned";
+        if (owner_enemies.live_enemies.contains(id)) {
+            // One snapshot apart at most, with both moving at about one unit per second.
+            EXPECT_LT(position.distance_to(owner_enemies.live_enemies.at(id)), 1.5F);
+        }
+    }
+    EXPECT_EQ(alice_view.owner, ALICE);
+    EXPECT_TRUE(alice_view.owns_lobby);
+    EXPECT_EQ(bob_view.owner, ALICE);
+    EXPECT_FALSE(bob_view.owns_lobby);
+
+    // Bob's spear falls onto the enemy nearest to his soldier, on his peer and on Alice's.
+    ASSERT_TRUE(command(bob, "SPEAR", "SPEAR 1"));
+    const GameView alice_spears = wait_for_view(alice, [](const GameView &view) { return view.spears > 0; });
+    EXPECT_EQ(alice_spears.spears, 1);
+}
+
+TEST_F(TwoPlayerGameTest, AKillDiesOnBothPeersDropsOneJewelEachAndAPickUpIsCountedOnce) {
+    ASSERT_NO_FATAL_FAILURE(link_up());
+    PeerProcess &alice = peer(ALICE);
+    PeerProcess &bob = peer(BOB);
+
+    const GameView before = wait_for_view(bob, [](const GameView &view) { return view.live_enemies.size() >= 2; });
+    ASSERT_GE(before.live_enemies.size(), 2U);
+    // The latest two: still far from the soldiers, so no swing area kills them first.
+    const std::int64_t first = before.live_enemies.rbegin()->first;
+    const std::int64_t second = std::next(before.live_enemies.rbegin())->first;
+
+    // A hit on the peer that does not own the lobby: announced, and the owner's enemy dies too.
+    EXPECT_EQ(command(bob, "KILL " + std::to_string(first), "KILLED"), "KILLED " + std::to_string(first) + " true");
+    const auto dropped = [&](std::int64_t id) {
+        return [id](const GameView &view) { return view.jewels.count(id) == 1 && !view.has_enemy(id); };
+    };
+    const GameView alice_after = wait_for_view(alice, dropped(first));
+    const GameView bob_after = wait_for_view(bob, dropped(first));
+    for (const GameView *view : {&alice_after, &bob_after}) {
+        EXPECT_EQ(view->jewels.count(first), 1U) << "one jewel per enemy id on each peer";
+        EXPECT_FALSE(view->has_enemy(first));
+    }
+    ASSERT_TRUE(alice_after.jewels.contains(first));
+
+    // Alice picks it up: counted on her peer and on Bob's, who still held it, once each.
+    ASSERT_TRUE(command(alice, "COLLECT " + std::to_string(first), "COLLECTING"));
+    const auto collected = [&](std::int64_t id) {
+        return [id](const GameView &view) { return !view.jewels.contains(id) && view.score > 0; };
+    };
+    const GameView alice_scored = wait_for_view(alice, collected(first));
+    const GameView bob_scored = wait_for_view(bob, collected(first));
+    const int value = alice_scored.score;
+    EXPECT_GT(value, 0);
+    EXPECT_EQ(bob_scored.score, value) << "counted twice, or the larger total not kept";
+    EXPECT_EQ(alice_scored.score_label, std::to_string(value));
+    EXPECT_EQ(bob_scored.score_label, std::to_string(value));
+
+    // A kill on the owner's peer, picked up on Bob's: both totals become two jewels' worth.
+    EXPECT_EQ(command(alice, "KILL " + std::to_string(second), "KILLED"), "KILLED " + std::to_string(second) + " true");
+    wait_for_view(alice, dropped(second));
+    ASSERT_TRUE(wait_for_view(bob, dropped(second)).jewels.contains(second));
+    ASSERT_TRUE(command(bob, "COLLECT " + std::to_string(second), "COLLECTING"));
+    const auto doubled = [&](const GameView &view) { return view.score == 2 * value; };
+    EXPECT_EQ(wait_for_view(bob, doubled).score, 2 * value);
+    EXPECT_EQ(wait_for_view(alice, doubled).score, 2 * value);
+    // A second pick-up of a jewel that is gone changes nothing.
+    ASSERT_TRUE(command(alice, "COLLECT " + std::to_string(second), "COLLECTING"));
+    EXPECT_EQ(view_of(alice).value_or(GameView{}).score, 2 * value);
+    EXPECT_EQ(view_of(bob).value_or(GameView{}).score, 2 * value);
+}
+
+// The lobby owner's process dies without a word: the other peer's heartbeat misses it four
+// ticks in a row, reports it, removes its soldier once and sees the owner gone.
+TEST_F(TwoPlayerGameTest, TheLatencyIsShownAndASilentOwnerIsReportedAndItsSoldierRemovedOnce) {
+    ASSERT_NO_FATAL_FAILURE(link_up());
+    PeerProcess &alice = peer(ALICE);
+    PeerProcess &bob = peer(BOB);
+    const std::regex ping("Ping: [0-9]+ ms");
+    for (PeerProcess *side : {&alice, &bob}) {
+        const GameView view = wait_for_view(*side, [&](const GameView &latest) {
+            return latest.soldiers.size() == 2 && std::regex_match(latest.latency_label, ping);
+        });
+        EXPECT_TRUE(std::regex_match(view.latency_label, ping)) << view.latency_label;
+    }
+
+    alice.kill();
+    ASSERT_TRUE(bob.wait_for_prefix("HOST GONE", deadline_in(GAME_LIMIT)));
+    // A few more heartbeat ticks, for a second report to show up, were there one.
+    const GameView after = wait_for_view(
+        bob, [](const GameView &) { return false; }, std::chrono::seconds{2});
+    EXPECT_EQ(count_lines(bob, "REMOVED " + std::to_string(ALICE)), 1U);
+    EXPECT_EQ(count_lines(bob, "HOST GONE"), 1U);
+    EXPECT_GE(count_lines(bob, "DISCONNECTED " + std::to_string(ALICE)), 1U);
+    EXPECT_EQ(after.soldiers.size(), 1U);
+    EXPECT_TRUE(after.soldiers.contains(BOB));
+    bob.send("QUIT");
+    EXPECT_EQ(bob.wait_for_exit(deadline_in(GAME_LIMIT)), 0);
+    const std::string log = read_log("bob.log");
+    EXPECT_EQ(count_text(log, "Player 11 has disconnected due to inactivity. Missed count: 4"), 1U);
+    EXPECT_EQ(count_text(log, "Lobby owner disconnected. Stopping the game"), 1U);
+}
+
+// Three players: all agree on who owns the lobby and show only the owner's enemies; an echo
+// stamped by Carol that Bob sends reaches Alice too, who ignores it, while Carol takes it as her
+// own heartbeat's round trip; when Carol's process dies, Alice and Bob each report her to the
+// other and remove her soldier once.
+TEST_F(ThreePlayerGameTest, TheOwnerIsAgreedAnEchoForAnotherPeerIsIgnoredAndADepartureIsReportedByPeers) {
+    ASSERT_NO_FATAL_FAILURE(link_up());
+    std::map<std::int64_t, GameView> views;
+    for (const std::int64_t id : {ALICE, BOB, CAROL}) {
+        views[id] = wait_for_view(
+            peer(id), [](const GameView &view) { return view.soldiers.size() == 3 && !view.live_enemies.empty(); });
+        EXPECT_EQ(views[id].owner, ALICE) << "peer " << id;
+        EXPECT_EQ(views[id].owns_lobby, id == ALICE) << "peer " << id;
+        EXPECT_EQ(views[id].local_soldier, id);
+        EXPECT_EQ(views[id].soldiers.size(), 3U);
+    }
+    const GameView owner_now = view_of(peer(ALICE)).value_or(GameView{});
+    for (const std::int64_t id : {BOB, CAROL}) {
+        for (const auto &[enemy, position] : views[id].live_enemies) {
+            EXPECT_TRUE(owner_now.has_enemy(enemy)) << "peer " << id << " shows enemy " << enemy;
+        }
+    }
+
+    // Stamped four seconds ago: taken as a round trip only by the stamper.
+    ASSERT_TRUE(command(peer(BOB), "ECHO " + std::to_string(CAROL) + " 4000", "ECHOED"));
+    const auto slow_ping = [](const std::string &line) {
+        std::smatch match;
+        static const std::regex ping("PING Ping: ([0-9]+) ms");
+        return std::regex_match(line, match, ping) && std::stoll(match[1]) >= 1000;
+    };
+    EXPECT_TRUE(peer(CAROL).wait_for_line(slow_ping, deadline_in(GAME_LIMIT))) << "Carol took no round trip from it";
+    // Alice's label has had a few ticks to show it, had she taken it.
+    wait_for_view(
+        peer(ALICE), [](const GameView &) { return false; }, std::chrono::seconds{1});
+    const std::vector<std::string> alice_lines = peer(ALICE).lines();
+    EXPECT_EQ(std::count_if(alice_lines.begin(), alice_lines.end(), slow_ping), 0);
+
+    peer(CAROL).kill();
+    for (const std::int64_t id : {ALICE, BOB}) {
+        ASSERT_TRUE(peer(id).wait_for_prefix("REMOVED " + std::to_string(CAROL), deadline_in(GAME_LIMIT)));
+    }
+    // The first to miss her four times reports her to the other, whose record is then closed,
+    // so the report reaches at least one of them; neither removes her twice.
+    const std::string reported = "Player 33 has disconnected (identified by another player)";
+    EXPECT_TRUE(test_support::wait_until(
+        [&] { return count_text(read_log("alice.log"), reported) + count_text(read_log("bob.log"), reported) >= 1; },
+        GAME_LIMIT));
+    for (const std::int64_t id : {ALICE, BOB}) {
+        SCOPED_TRACE("peer " + std::to_string(id));
+        PeerProcess &side = peer(id);
+        const GameView after = view_of(side).value_or(GameView{});
+        EXPECT_EQ(after.soldiers.size(), 2U);
+        EXPECT_FALSE(after.soldiers.contains(CAROL));
+        EXPECT_EQ(count_lines(side, "REMOVED " + std::to_string(CAROL)), 1U);
+        EXPECT_EQ(count_lines(side, "HOST GONE"), 0U);
+    }
+}
+
+} // namespace
