@@ -25,6 +25,7 @@
 #include "network_event_monitors/enemy_manager.h"
 #include "network_event_monitors/falling_spears_manager.h"
 #include "network_event_monitors/gold_manager.h"
+#include "network_event_monitors/heartbeat_manager.h"
 #include "voice_chat/voice_chat.h"
 
 using namespace godot;
@@ -47,6 +48,7 @@ void initialize_quillmoor_module(ModuleInitializationLevel level) {
     GDREGISTER_CLASS(EnemyManager);
     GDREGISTER_CLASS(GoldManager);
     GDREGISTER_CLASS(FallingSpearsManager);
+    GDREGISTER_CLASS(HeartbeatManager);
     GDREGISTER_RUNTIME_CLASS(GameLifeCycleManager);
     GDREGISTER_RUNTIME_CLASS(SyncManager);
     GDREGISTER_RUNTIME_CLASS(NetworkTraversalManager);

@@ -25,6 +25,7 @@
 #include "network_event_monitors/enemy_manager.h"
 #include "network_event_monitors/falling_spears_manager.h"
 #include "network_event_monitors/gold_manager.h"
+#include "network_event_monitors/heartbeat_manager.h"
 #include "register_types.h"
 #include "voice_chat/voice_chat.h"
 
@@ -58,6 +59,7 @@ constexpr ExpectedClass EXPECTED_CLASSES[] = {
     {"EnemyManager", "Node3D", false, &is_library_instance<EnemyManager>},
     {"GoldManager", "Node", false, &is_library_instance<GoldManager>},
     {"FallingSpearsManager", "Node", false, &is_library_instance<FallingSpearsManager>},
+    {"HeartbeatManager", "Node", false, &is_library_instance<HeartbeatManager>},
     {"GameLifeCycleManager", "Node", true, &is_library_instance<GameLifeCycleManager>},
     {"SyncManager", "Node", true, &is_library_instance<SyncManager>},
     {"NetworkTraversalManager", "Node", true, &is_library_instance<NetworkTraversalManager>},
