@@ -42,7 +42,6 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 
 constexpr const char *VOICE_FLAG = "--voice";
 
@@ -58,26 +57,8 @@ public:
     }
 
     int run() {
-        constexpr auto frame = std::chrono::microseconds(1'000'000 / 60);
-        Clock::time_point next_frame = Clock::now();
-        bool input_open = true;
-        while (!quitting) {
-            input_open = input.poll(std::chrono::milliseconds(1)) && input_open;
-            while (const std::optional<std::string> line = input.next()) {
-                handle(*line);
-            }
-            if (!input_open) {
-                break;
-            }
-            if (Clock::now() >= next_frame) {
-                side.iterate();
-                next_frame += frame;
-                if (next_frame < Clock::now()) {
-                    next_frame = Clock::now() + frame;
-                }
-            }
-            report_progress();
-        }
+        run_peer_loop(
+            input, side, [this](const std::string &line) { handle(line); }, [this] { report_progress(); }, quitting);
         return 0;
     }
 

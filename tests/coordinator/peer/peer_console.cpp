@@ -120,3 +120,28 @@ bool LinkReports::report_progress() {
     }
     return false;
 }
+
+void run_peer_loop(InputLines &input, PeerSide &side, const std::function<void(const std::string &)> &handle,
+                   const std::function<void()> &after_poll, const bool &quitting) {
+    using Clock = std::chrono::steady_clock;
+    constexpr auto frame = std::chrono::microseconds(1'000'000 / 60);
+    Clock::time_point next_frame = Clock::now();
+    bool input_open = true;
+    while (!quitting) {
+        input_open = input.poll(std::chrono::milliseconds(1)) && input_open;
+        while (const std::optional<std::string> line = input.next()) {
+            handle(*line);
+        }
+        if (!input_open) {
+            return;
+        }
+        if (Clock::now() >= next_frame) {
+            side.iterate();
+            next_frame += frame;
+            if (next_frame < Clock::now()) {
+                next_frame = Clock::now() + frame;
+            }
+        }
+        after_poll();
+    }
+}

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -46,6 +47,11 @@ std::optional<PeerArguments> parse_peer_arguments(int argc, char **argv, const s
                                                   const std::vector<std::string> &known_options = {});
 
 class PeerSide;
+
+// The loop of a test peer: commands handled as they arrive, engine iterations at 60 per second,
+// `after_poll` after each look at the input. Ends when `quitting` says so or the input ends.
+void run_peer_loop(InputLines &input, PeerSide &side, const std::function<void(const std::string &)> &handle,
+                   const std::function<void()> &after_poll, const bool &quitting);
 
 // The lobby's part of a test peer, in text: "SDP <remote> <hex>" for each stream once its
 // gathering is done, "REMOTE <remote> <hex>" applied to that stream, "FAILED" when a link fails

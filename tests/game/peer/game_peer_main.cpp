@@ -71,7 +71,6 @@ using namespace godot;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 
 constexpr const char *ENEMY_PERIOD = "--enemy-period";
 constexpr const char *SPEAR_PERIOD = "--spear-period";
@@ -114,29 +113,15 @@ public:
     }
 
     int run() {
-        constexpr auto frame = std::chrono::microseconds(1'000'000 / 60);
-        Clock::time_point next_frame = Clock::now();
-        bool input_open = true;
-        while (!quitting) {
-            input_open = input.poll(std::chrono::milliseconds(1)) && input_open;
-            while (const std::optional<std::string> line = input.next()) {
-                handle(*line);
-            }
-            if (!input_open) {
-                break;
-            }
-            if (Clock::now() >= next_frame) {
-                side.iterate();
-                next_frame += frame;
-                if (next_frame < Clock::now()) {
-                    next_frame = Clock::now() + frame;
+        run_peer_loop(
+            input, side, [this](const std::string &line) { handle(line); },
+            [this] {
+                if (links.report_progress()) {
+                    start_game();
                 }
-            }
-            if (links.report_progress()) {
-                start_game();
-            }
-            report_latency();
-        }
+                report_latency();
+            },
+            quitting);
         return 0;
     }
 
