@@ -42,7 +42,6 @@
 
 namespace {
 
-
 constexpr const char *VOICE_FLAG = "--voice";
 
 PeerSide::Ids ids_of(const PeerArguments &arguments) {

@@ -71,7 +71,6 @@ using namespace godot;
 
 namespace {
 
-
 constexpr const char *ENEMY_PERIOD = "--enemy-period";
 constexpr const char *SPEAR_PERIOD = "--spear-period";
 constexpr const char *HEARTBEAT_PERIOD = "--heartbeat-period";
