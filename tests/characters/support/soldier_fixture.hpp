@@ -16,7 +16,6 @@
 #include <godot_cpp/classes/animation_player.hpp>
 #include <godot_cpp/classes/label3d.hpp>
 #include <godot_cpp/classes/node3d.hpp>
-#include <godot_standin/project.hpp>
 
 #include <cstdint>
 #include <string>
@@ -29,9 +28,6 @@ namespace test_support {
 class SoldierTest : public GameplayTest {
 protected:
     void SetUp() override {
-        // The engine reads the project's input actions when it starts.
-        godot::standin::ProjectFolder::set_current(QUILLMOOR_GAME_PROJECT_DIR);
-        engine.restart();
         GameplayTest::SetUp();
         register_classes<TouchEventListener, PrimaryCombatButton, TouchScreenInterface, DamageIndicator, RomanSoldier,
                          Gold, Enemy>();

@@ -36,6 +36,8 @@ protected:
     void SetUp() override {
         register_runtime_classes<NetworkTraversalManager, GameSyncCoordinator, GameSessionData, GlobalSignalCarrier>();
         godot::standin::ProjectFolder::set_current(QUILLMOOR_GAME_PROJECT_DIR);
+        // The engine reads the project's settings (its input actions among them) when it starts.
+        engine.restart();
         session = memnew(GameSessionData);
         session->set_name("GameSessionData");
         carrier = memnew(GlobalSignalCarrier);
