@@ -1,9 +1,13 @@
 #include "input_test_nodes.hpp"
 #include "temp_project.hpp"
 
+#include <godot_cpp/classes/button.hpp>
+#include <godot_cpp/classes/label.hpp>
 #include <godot_cpp/classes/packed_scene.hpp>
+#include <godot_cpp/classes/progress_bar.hpp>
 #include <godot_cpp/classes/resource_loader.hpp>
 #include <godot_cpp/classes/texture_button.hpp>
+#include <godot_cpp/classes/texture_rect.hpp>
 #include <godot_standin/error_output.hpp>
 #include <godot_standin/project.hpp>
 
@@ -46,6 +50,26 @@ texture_pressed = ExtResource("2_down")
 texture_disabled = ExtResource("3_off")
 ignore_texture_size = true
 stretch_mode = 0
+
+[node name="Gear" type="TextureRect" parent="."]
+offset_right = 3.0
+offset_bottom = 2.0
+rotation = 1.5708
+texture = ExtResource("1_up")
+
+[node name="Progress" type="ProgressBar" parent="."]
+max_value = 1.0
+step = 0.01
+value = 0.25
+show_percentage = false
+
+[node name="Reason" type="Label" parent="."]
+visible = false
+text = "Time over"
+
+[node name="Quit" type="Button" parent="."]
+disabled = true
+text = "Quit"
 )";
 
 // The scene above, in the tree, with the button's signals journalled.
@@ -93,6 +117,28 @@ TEST_F(UiTextureButtonTest, TheSceneFileSetsTheTexturesAndLayout) {
 	EXPECT_TRUE(button->get_ignore_texture_size());
 	EXPECT_EQ(button->get_global_rect(), Rect2(100, 50, 60, 40));
 	EXPECT_EQ(errors.error_count(), 0U);
+}
+
+// The other controls a screen's scene file sets up.
+TEST_F(UiTextureButtonTest, TheSceneFileSetsTheOtherControls) {
+	const auto *gear = Object::cast_to<TextureRect>(screen->get_node_or_null("Gear"));
+	const auto *progress = Object::cast_to<ProgressBar>(screen->get_node_or_null("Progress"));
+	auto *reason = Object::cast_to<Label>(screen->get_node_or_null("Reason"));
+	const auto *quit = Object::cast_to<Button>(screen->get_node_or_null("Quit"));
+	ASSERT_TRUE(gear != nullptr && progress != nullptr && reason != nullptr && quit != nullptr);
+
+	EXPECT_EQ(gear->get_texture().ptr(), texture("res://images/up.png").ptr());
+	EXPECT_NEAR(gear->get_rotation_degrees(), 90.0, 1e-3);
+	EXPECT_DOUBLE_EQ(progress->get_value(), 0.25);
+	EXPECT_FALSE(progress->is_percentage_shown());
+	EXPECT_EQ(text_of(reason->get_text()), "Time over");
+	EXPECT_FALSE(reason->is_visible());
+	EXPECT_TRUE(quit->is_disabled());
+	EXPECT_EQ(text_of(quit->get_text()), "Quit");
+	EXPECT_EQ(errors.error_count(), 0U);
+
+	reason->show();
+	EXPECT_TRUE(reason->is_visible_in_tree());
 }
 
 // Without ignore_texture_size the first of the normal, pressed and hover textures keeps the
