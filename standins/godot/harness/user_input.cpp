@@ -1,5 +1,6 @@
 #include <godot_standin_harness/user_input.hpp>
 
+#include <godot_cpp/classes/control.hpp>
 #include <godot_cpp/classes/input.hpp>
 #include <godot_cpp/classes/input_event_action.hpp>
 #include <godot_cpp/classes/input_event_key.hpp>
@@ -145,6 +146,27 @@ void UserInput::mouse_move(const Vector2 &p_position) {
 	motion->set_button_mask(mouse_buttons);
 	mouse_position = p_position;
 	send(motion);
+}
+
+void UserInput::tap(const Vector2 &p_position) {
+	int32_t finger = 0;
+	while (fingers.contains(finger)) {
+		++finger;
+	}
+	touch_press(finger, p_position);
+	touch_release(finger, p_position);
+}
+
+void UserInput::click_on(const Control *p_control) {
+	mouse_click(MOUSE_BUTTON_LEFT, centre_of(p_control));
+}
+
+void UserInput::tap_on(const Control *p_control) {
+	tap(centre_of(p_control));
+}
+
+Vector2 UserInput::centre_of(const Control *p_control) {
+	return p_control->get_global_transform_with_canvas().xform(p_control->get_size() / 2);
 }
 
 } // namespace godot::standin::testing

@@ -9,6 +9,7 @@
 #include <godot_cpp/classes/progress_bar.hpp>
 #include <godot_cpp/classes/scene_tree.hpp>
 #include <godot_cpp/classes/sprite2d.hpp>
+#include <godot_cpp/classes/texture_button.hpp>
 #include <godot_cpp/classes/texture_rect.hpp>
 #include <godot_cpp/classes/window.hpp>
 #include <godot_standin/class_access.hpp>
@@ -32,6 +33,7 @@ void register_ui_classes() {
 	ClassDB::register_engine_class<ProgressBar>();
 	ClassDB::register_engine_class<BaseButton>();
 	ClassDB::register_engine_class<Button>();
+	ClassDB::register_engine_class<TextureButton>();
 	standin::ViewportAccess::set_gui_route(&standin::route_gui_input);
 }
 

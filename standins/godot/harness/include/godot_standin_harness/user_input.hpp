@@ -7,6 +7,10 @@
 #include <cstdint>
 #include <map>
 
+namespace godot {
+class Control;
+} // namespace godot
+
 namespace godot::standin::testing {
 
 // Acts as the user: each call queues the event the platform would report, through
@@ -40,6 +44,15 @@ public:
 	// Press and release at one point.
 	void mouse_click(MouseButton p_button, const Vector2 &p_position);
 	void mouse_move(const Vector2 &p_position);
+
+	// A finger not down touches the point and lifts again.
+	void tap(const Vector2 &p_position);
+	// A left click or a tap on the middle of the control, where the viewport shows it (its
+	// rectangle's centre through its canvas transform). Whether it gets there is the GUI's call:
+	// a control above it, a hidden one or a disabled button behave as for a real user.
+	void click_on(const Control *p_control);
+	void tap_on(const Control *p_control);
+	static Vector2 centre_of(const Control *p_control);
 
 private:
 	std::map<int32_t, Vector2> fingers;

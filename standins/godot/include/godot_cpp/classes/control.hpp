@@ -104,6 +104,8 @@ public:
 	// The control's own minimum size (nothing here: text and theme sizes are not measured).
 	virtual Vector2 get_minimum_size() const { return Vector2(); }
 	Vector2 get_combined_minimum_size() const;
+	// Lays the control out again after its own minimum size changed; "minimum_size_changed".
+	void update_minimum_size();
 	void set_rotation(real_t p_radians);
 	real_t get_rotation() const { return rotation; }
 	void set_rotation_degrees(real_t p_degrees);
