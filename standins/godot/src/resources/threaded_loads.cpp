@@ -106,12 +106,13 @@ Ref<Resource> ThreadedLoads::take(const std::string &p_path) {
 	}
 	const std::shared_ptr<LoadTask> task = found->second;
 	state.changed.wait(lock, [&] { return task->status != ResourceLoader::THREAD_LOAD_IN_PROGRESS; });
-	Ref<Resource> result = task->result;
-	if (--task->pending_requests == 0) {
-		state.finished_threads.push_back(std::move(task->thread));
-		state.by_path.erase(p_path);
+	if (--task->pending_requests > 0) {
+		return task->result;
 	}
-	return result;
+	// The last request collected: the loader keeps nothing of the path.
+	state.finished_threads.push_back(std::move(task->thread));
+	state.by_path.erase(p_path);
+	return std::move(task->result);
 }
 
 bool ThreadedLoads::must_fail(const std::string &p_path) {

@@ -195,4 +195,17 @@ TEST_F(ThreadedLoading, ManyPathsLoadWhileTheMainThreadLoadsToo) {
 	EXPECT_EQ(errors.error_count(), 0u);
 }
 
+// The main thread drops its last reference to the cached scene while a loader thread looks the
+// same path up in the cache: the loader gets the live scene or a fresh one, never a freed one.
+TEST_F(ThreadedLoading, ACachedSceneFreedOnTheMainThreadIsNeverHandedOut) {
+	for (int round = 0; round < 200; ++round) {
+		Ref<Resource> cached = loader()->load("res://level.tscn");
+		ASSERT_EQ(loader()->load_threaded_request("res://level.tscn"), OK);
+		cached.unref();
+		Ref<PackedScene> scene = loader()->load_threaded_get("res://level.tscn");
+		ASSERT_TRUE(scene.is_valid()) << round;
+		ASSERT_EQ(scene->get_reference_count(), 1) << round;
+	}
+}
+
 } // namespace
