@@ -24,7 +24,13 @@ Ref<Resource> ResourceCache::get(const std::string &p_path) {
 	CacheState &state = cache_state();
 	const std::lock_guard lock(state.mutex);
 	const auto found = state.by_path.find(p_path);
-	return found != state.by_path.end() ? Ref<Resource>(found->second) : Ref<Resource>();
+	// An entry whose last reference is going on another thread is as good as gone.
+	if (found == state.by_path.end() || !found->second->_standin_reference_if_alive()) {
+		return Ref<Resource>();
+	}
+	Ref<Resource> resource(found->second);
+	found->second->unreference(); // the one taken above; `resource` holds its own
+	return resource;
 }
 
 bool ResourceCache::has(const std::string &p_path) {

@@ -2,10 +2,12 @@
 #include "resource_cache.hpp"
 #include "resource_registry.hpp"
 #include "text_scene_loader.hpp"
+#include "threaded_loads.hpp"
 
 #include <godot_cpp/classes/resource_loader.hpp>
 #include <godot_cpp/core/class_db.hpp>
 #include <godot_cpp/core/error_macros.hpp>
+#include <godot_cpp/variant/variant.hpp>
 #include <godot_standin/project.hpp>
 
 #include <algorithm>
@@ -43,9 +45,9 @@ bool stores_in_cache(ResourceLoader::CacheMode p_mode) {
 	return p_mode != ResourceLoader::CACHE_MODE_IGNORE && p_mode != ResourceLoader::CACHE_MODE_IGNORE_DEEP;
 }
 
-// Paths being loaded right now, to refuse a scene that (indirectly) contains itself.
+// Paths being loaded right now on this thread, to refuse a scene that (indirectly) contains itself.
 std::vector<std::string> &paths_in_progress() {
-	static std::vector<std::string> paths;
+	thread_local std::vector<std::string> paths;
 	return paths;
 }
 
@@ -93,6 +95,7 @@ Ref<Resource> ResourceLoader::load(const String &p_path, const String &p_type_hi
 		ERR_FAIL_COND_V_MSG(std::find(in_progress.begin(), in_progress.end(), path) != in_progress.end(), Ref<Resource>(),
 				("Cyclic resource inclusion: " + path + " (re)loads itself.").c_str());
 		const LoadInProgress guard(path);
+		ERR_FAIL_COND_V_MSG(standin::ThreadedLoads::must_fail(path), Ref<Resource>(), ("Failed loading resource: " + path + ".").c_str());
 		resource = standin::ResourceRegistry::has(path) ? standin::ResourceRegistry::create(path)
 														: load_from_project_folder(path, p_type_hint, p_cache_mode);
 		if (resource.is_null()) {
@@ -122,6 +125,25 @@ bool ResourceLoader::exists(const String &p_path, const String &p_type_hint) {
 
 bool ResourceLoader::has_cached(const String &p_path) {
 	return standin::ResourceCache::has(standin::ProjectFolder::localize(to_utf8(p_path)));
+}
+
+Error ResourceLoader::load_threaded_request(const String &p_path, const String &p_type_hint, bool p_use_sub_threads,
+		CacheMode p_cache_mode) {
+	(void)p_use_sub_threads; // One loader thread per path either way.
+	return standin::ThreadedLoads::request(standin::ProjectFolder::localize(to_utf8(p_path)), p_type_hint, p_cache_mode);
+}
+
+ResourceLoader::ThreadLoadStatus ResourceLoader::load_threaded_get_status(const String &p_path, const Array &p_progress) {
+	float progress = 0.0F;
+	const ThreadLoadStatus status = standin::ThreadedLoads::status(standin::ProjectFolder::localize(to_utf8(p_path)), progress);
+	Array progress_out = p_progress;
+	progress_out.resize(1);
+	progress_out.set(0, progress);
+	return status;
+}
+
+Ref<Resource> ResourceLoader::load_threaded_get(const String &p_path) {
+	return standin::ThreadedLoads::take(standin::ProjectFolder::localize(to_utf8(p_path)));
 }
 
 } // namespace godot

@@ -1,7 +1,7 @@
 #pragma once
 
 // Resources that tests (and engine layers) place under "res://" paths without any file behind
-// them. The loader looks here before the project folder. Main thread only.
+// them. The loader looks here before the project folder. Safe from any thread (loader threads read it).
 
 #include <godot_cpp/classes/ref.hpp>
 #include <godot_cpp/classes/resource.hpp>
