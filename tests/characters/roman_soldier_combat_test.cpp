@@ -71,8 +71,8 @@ protected:
 
     // The remote soldier's peer reports it standing with `velocity`, possibly attacking.
     static void report(RomanSoldier *soldier, const Vector3 &velocity, bool swing = false) {
-        soldier->unsafe_process_network_event(
-            received(soldier->get_player_id(), action(soldier->get_position(), velocity, 0.0F, swing)));
+        soldier->unsafe_process_network_event(test_support::received_event(
+            soldier->get_player_id(), action(soldier->get_position(), velocity, 0.0F, swing)));
     }
 
     static int damage_numbers(const Enemy *enemy) {

@@ -136,8 +136,8 @@ TEST_F(RomanSoldierManagerTest, RoutesAMessageToTheSendersSoldierOnly) {
     RomanSoldier *local = create(LOCAL_PLAYER, true);
     RomanSoldier *remote = create(REMOTE_PLAYER, false);
 
-    registry->unsafe_process_network_event(received(REMOTE_PLAYER, action(Vector3(2, 0, 2))));
-    registry->unsafe_process_network_event(received(303, action(Vector3(7, 0, 7))));
+    registry->unsafe_process_network_event(test_support::received_event(REMOTE_PLAYER, action(Vector3(2, 0, 2))));
+    registry->unsafe_process_network_event(test_support::received_event(303, action(Vector3(7, 0, 7))));
     engine.process_frames(1);
 
     EXPECT_TRUE(remote->reset_processed_network_message());
@@ -150,7 +150,7 @@ TEST_F(RomanSoldierManagerTest, MessagesForARemovedPlayerAreDropped) {
     create(REMOTE_PLAYER, false);
     registry->remove_player(REMOTE_PLAYER);
 
-    registry->unsafe_process_network_event(received(REMOTE_PLAYER, action(Vector3(2, 0, 2))));
+    registry->unsafe_process_network_event(test_support::received_event(REMOTE_PLAYER, action(Vector3(2, 0, 2))));
     engine.process_frames(2);
 
     EXPECT_EQ(engine.engine_errors().size(), 0U);
@@ -161,7 +161,7 @@ TEST_F(RomanSoldierManagerTest, CoordinatorDeliversPlayerActionsThroughTheRegist
     RomanSoldier *remote = create(REMOTE_PLAYER, false);
     coordinator->register_observer(*registry);
 
-    coordinator->receive_nat_message(received(REMOTE_PLAYER, action(Vector3(4, 0, 1))));
+    coordinator->receive_nat_message(test_support::received_event(REMOTE_PLAYER, action(Vector3(4, 0, 1))));
     coordinator->unregister_observer(*registry);
     engine.process_frames(1);
 

@@ -35,7 +35,8 @@ TEST_F(RomanSoldierManagerThreadedTest, RoutingRacesRemovalSafely) {
     // Built on the main thread: the worker only copies and routes.
     std::vector<IncomingMessage> messages;
     for (int index = 0; index < PLAYERS; ++index) {
-        messages.push_back(received(FIRST_PLAYER + index, action(Vector3(static_cast<float>(index), 0, 1))));
+        messages.push_back(
+            test_support::received_event(FIRST_PLAYER + index, action(Vector3(static_cast<float>(index), 0, 1))));
     }
 
     std::atomic<bool> stop{false};

@@ -148,9 +148,9 @@ TEST_F(SoldierStateTest, PlayerIdIsAlsoTheNodesMetadata) {
 TEST_F(SoldierStateTest, StateInBecomesTheRemoteStateAndReplaysTheAttack) {
     RomanSoldier *soldier = spawn_soldier(false, REMOTE_PLAYER);
     ASSERT_NE(soldier, nullptr);
-    soldier->unsafe_process_network_event(received(REMOTE_PLAYER, action(Vector3(9, 9, 9))));
+    soldier->unsafe_process_network_event(test_support::received_event(REMOTE_PLAYER, action(Vector3(9, 9, 9))));
     soldier->unsafe_process_network_event(
-        received(REMOTE_PLAYER, action(Vector3(1, 0, 2), Vector3(0, 0, 5), 1.5F, true, true)));
+        test_support::received_event(REMOTE_PLAYER, action(Vector3(1, 0, 2), Vector3(0, 0, 5), 1.5F, true, true)));
 
     engine.process_frames(1);
 
@@ -161,7 +161,7 @@ TEST_F(SoldierStateTest, StateInBecomesTheRemoteStateAndReplaysTheAttack) {
     // Both flags: the swing only; the same message during the swing starts the spin.
     EXPECT_EQ(body_animation(soldier), "swing");
     soldier->unsafe_process_network_event(
-        received(REMOTE_PLAYER, action(Vector3(1, 0, 2), Vector3(0, 0, 5), 1.5F, true, true)));
+        test_support::received_event(REMOTE_PLAYER, action(Vector3(1, 0, 2), Vector3(0, 0, 5), 1.5F, true, true)));
     engine.process_frames(1);
     EXPECT_EQ(body_animation(soldier), "spinattack");
 }
@@ -169,7 +169,8 @@ TEST_F(SoldierStateTest, StateInBecomesTheRemoteStateAndReplaysTheAttack) {
 TEST_F(SoldierStateTest, RemoteSoldierFollowsTheReceivedState) {
     RomanSoldier *soldier = spawn_soldier(false, REMOTE_PLAYER);
     ASSERT_NE(soldier, nullptr);
-    soldier->unsafe_process_network_event(received(REMOTE_PLAYER, action(Vector3(3, 0, 0), Vector3(0, 0, 2))));
+    soldier->unsafe_process_network_event(
+        test_support::received_event(REMOTE_PLAYER, action(Vector3(3, 0, 0), Vector3(0, 0, 2))));
     engine.process_frames(1);
 
     engine.physics_ticks(1);
@@ -183,7 +184,8 @@ TEST_F(SoldierStateTest, RemoteSoldierFollowsTheReceivedState) {
 TEST_F(SoldierStateTest, OtherMessageKindsAreSkipped) {
     RomanSoldier *soldier = spawn_soldier(false, REMOTE_PLAYER);
     ASSERT_NE(soldier, nullptr);
-    soldier->unsafe_process_network_event(received(REMOTE_PLAYER, game_events::HeartbeatEvent(REMOTE_PLAYER, 1)));
+    soldier->unsafe_process_network_event(
+        test_support::received_event(REMOTE_PLAYER, game_events::HeartbeatEvent(REMOTE_PLAYER, 1)));
     soldier->unsafe_process_network_event(IncomingMessage(REMOTE_PLAYER, 1, "not verified"));
 
     engine.process_frames(1);
@@ -211,12 +213,13 @@ TEST_P(NonFiniteStateTest, StateIsDroppedWhole) {
     const NonFiniteCase &c = GetParam();
     RomanSoldier *soldier = spawn_soldier(false, REMOTE_PLAYER);
     ASSERT_NE(soldier, nullptr);
-    soldier->unsafe_process_network_event(received(REMOTE_PLAYER, action(Vector3(1, 0, 1))));
+    soldier->unsafe_process_network_event(test_support::received_event(REMOTE_PLAYER, action(Vector3(1, 0, 1))));
     engine.process_frames(1);
     engine.physics_ticks(1);
     const Vector3 position = soldier->get_position();
 
-    soldier->unsafe_process_network_event(received(REMOTE_PLAYER, action(c.position, c.velocity, c.rotation, true)));
+    soldier->unsafe_process_network_event(
+        test_support::received_event(REMOTE_PLAYER, action(c.position, c.velocity, c.rotation, true)));
     engine.process_frames(1);
     engine.physics_ticks(2);
 

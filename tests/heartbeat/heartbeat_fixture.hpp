@@ -2,6 +2,7 @@
 
 #include "fake_game_message_bus.hpp"
 #include "gameplay_fixture.hpp"
+#include "received_event.hpp"
 #include "recording_gateway.hpp"
 
 #include "multiplayer/events/game_event.h"
@@ -20,7 +21,6 @@
 #include <cstdint>
 #include <ostream>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace heartbeat_test {
@@ -76,19 +76,13 @@ protected:
         return manager;
     }
 
-    static IncomingMessage received(std::int64_t sender, const game_events::GameEvent &event) {
-        flatbuffers::FlatBufferBuilder builder;
-        const game_events::SerialisedMessage bytes = event.serialise(builder);
-        IncomingMessage message(sender, 1, std::string_view(reinterpret_cast<const char *>(bytes.first), bytes.second));
-        EXPECT_TRUE(message.deserialise());
-        return message;
-    }
-
     void receive_heartbeat(std::int64_t sender, std::int64_t stamper, std::int64_t stamp) {
-        manager->unsafe_process_network_event(received(sender, game_events::HeartbeatEvent(stamper, stamp)));
+        manager->unsafe_process_network_event(
+            test_support::received_event(sender, game_events::HeartbeatEvent(stamper, stamp)));
     }
     void receive_report(std::int64_t sender, std::int64_t player_id) {
-        manager->unsafe_process_network_event(received(sender, game_events::HeartbeatPlayerDisconnected(player_id)));
+        manager->unsafe_process_network_event(
+            test_support::received_event(sender, game_events::HeartbeatPlayerDisconnected(player_id)));
     }
 
     // One tick of the heartbeat timer, `elapsed_ms` after the last.

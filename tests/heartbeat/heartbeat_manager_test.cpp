@@ -285,7 +285,7 @@ TEST_F(HeartbeatTest, APeersReportThatNamesThisPeerIsIgnored) {
 TEST_F(HeartbeatTest, OtherMessageKindsAreIgnored) {
     enter_game({LOCAL_PLAYER, REMOTE_PLAYER});
 
-    manager->unsafe_process_network_event(received(REMOTE_PLAYER, game_events::GoldCollected(5)));
+    manager->unsafe_process_network_event(test_support::received_event(REMOTE_PLAYER, game_events::GoldCollected(5)));
     flatbuffers::FlatBufferBuilder builder;
     flatice::GameMessageBuilder root(builder);
     const auto bytes = game_events::GameEvent::to_ice_message(builder, root); // no kind at all

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gameplay_fixture.hpp"
+#include "received_event.hpp"
 
 #include "assets/characters/roman_soldier.h"
 #include "assets/consumables/gold.h"
@@ -12,14 +13,12 @@
 #include "multiplayer/events/incoming_message.h"
 #include "multiplayer/events/player_actioned_event.h"
 
-#include <flatbuffers/flatbuffers.h>
 #include <godot_cpp/classes/animation_player.hpp>
 #include <godot_cpp/classes/label3d.hpp>
 #include <godot_cpp/classes/node3d.hpp>
 
 #include <cstdint>
 #include <string>
-#include <string_view>
 
 namespace test_support {
 
@@ -57,15 +56,6 @@ protected:
     }
     static std::string light_animation(RomanSoldier *soldier) {
         return light_player(soldier)->get_current_animation().utf8().get_data();
-    }
-
-    // A verified message from `sender`, as the coordinator hands it on.
-    static IncomingMessage received(std::int64_t sender, const game_events::GameEvent &event) {
-        flatbuffers::FlatBufferBuilder builder;
-        const game_events::SerialisedMessage bytes = event.serialise(builder);
-        IncomingMessage message(sender, 1, std::string_view(reinterpret_cast<const char *>(bytes.first), bytes.second));
-        EXPECT_TRUE(message.deserialise());
-        return message;
     }
 
     static game_events::PlayerActionedEvent action(const godot::Vector3 &position, const godot::Vector3 &velocity = {},
