@@ -28,13 +28,9 @@
 #include "multiplayer/events/gold_collected.h"
 #include "voice_chat/voice_chat.h"
 
-#include <spdlog/sinks/stdout_color_sinks.h>
-#include <spdlog/spdlog.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <exception>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -160,16 +156,8 @@ int main(int argc, char **argv) {
                      argv[0]);
         return 2;
     }
-    // Standard output carries the protocol; the log goes to standard error.
-    spdlog::set_default_logger(spdlog::stderr_color_mt("peer"));
-    int exit_code = 0;
-    try {
+    return run_peer_program([&arguments] {
         Peer peer(*arguments);
-        exit_code = peer.run();
-    } catch (const std::exception &failure) {
-        say(std::string("ERROR ") + failure.what());
-        return 1;
-    }
-    say("BYE");
-    return exit_code;
+        return peer.run();
+    });
 }

@@ -3,10 +3,13 @@
 #include "peer_side.hpp"
 
 #include <poll.h>
+#include <spdlog/sinks/stdout_color_sinks.h>
+#include <spdlog/spdlog.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <exception>
 #include <sstream>
 #include <stdexcept>
 
@@ -144,4 +147,17 @@ void run_peer_loop(InputLines &input, PeerSide &side, const std::function<void(c
         }
         after_poll();
     }
+}
+
+int run_peer_program(const std::function<int()> &run) {
+    spdlog::set_default_logger(spdlog::stderr_color_mt("peer"));
+    int exit_code = 0;
+    try {
+        exit_code = run();
+    } catch (const std::exception &failure) {
+        say(std::string("ERROR ") + failure.what());
+        return 1;
+    }
+    say("BYE");
+    return exit_code;
 }

@@ -53,6 +53,10 @@ class PeerSide;
 void run_peer_loop(InputLines &input, PeerSide &side, const std::function<void(const std::string &)> &handle,
                    const std::function<void()> &after_poll, const bool &quitting);
 
+// The body of a test peer's main: the log moved to standard error (standard output carries the
+// protocol), `run` called, "ERROR <what>" and exit code 1 when it throws, else "BYE" and its code.
+int run_peer_program(const std::function<int()> &run);
+
 // The lobby's part of a test peer, in text: "SDP <remote> <hex>" for each stream once its
 // gathering is done, "REMOTE <remote> <hex>" applied to that stream, "FAILED" when a link fails
 // before the game started.

@@ -54,12 +54,9 @@
 #include <godot_cpp/classes/timer.hpp>
 #include <godot_cpp/classes/window.hpp>
 #include <godot_cpp/core/class_db.hpp>
-#include <spdlog/sinks/stdout_color_sinks.h>
-#include <spdlog/spdlog.h>
 
 #include <chrono>
 #include <cstdio>
-#include <exception>
 #include <iomanip>
 #include <memory>
 #include <optional>
@@ -272,16 +269,8 @@ int main(int argc, char **argv) {
                      argv[0]);
         return 2;
     }
-    // Standard output carries the protocol; the log goes to standard error.
-    spdlog::set_default_logger(spdlog::stderr_color_mt("peer"));
-    int exit_code = 0;
-    try {
+    return run_peer_program([&arguments] {
         GamePeer peer(*arguments);
-        exit_code = peer.run();
-    } catch (const std::exception &failure) {
-        say(std::string("ERROR ") + failure.what());
-        return 1;
-    }
-    say("BYE");
-    return exit_code;
+        return peer.run();
+    });
 }
