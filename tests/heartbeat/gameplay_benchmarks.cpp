@@ -4,6 +4,8 @@
 //   build/<dir>/tests/heartbeat/quillmoor_gameplay_benchmarks
 // (the release preset gives the figures worth quoting).
 #include "class_registration.hpp"
+#include "game_global_nodes.hpp"
+#include "game_wiring.hpp"
 
 #include "assets/characters/roman_soldier.h"
 #include "assets/combat/falling_spear.h"
@@ -11,8 +13,6 @@
 #include "assets/enemies/enemy.h"
 #include "autoload/game_session_data.h"
 #include "autoload/game_sync_coordinator.h"
-#include "autoload/global_signal_carrier.h"
-#include "autoload/network_traversal_manager.h"
 #include "control/damage_indicator.h"
 #include "control/primary_combat_button.h"
 #include "control/touch_event_listener.h"
@@ -22,32 +22,24 @@
 #include "multiplayer/events/incoming_message.h"
 #include "network_event_monitors/enemy_manager.h"
 #include "network_event_monitors/falling_spears_manager.h"
-#include "network_event_monitors/functional_game_message_bus.h"
 #include "network_event_monitors/gold_manager.h"
+#include "network_event_monitors/functional_game_message_bus.h"
 #include "network_event_monitors/heartbeat_manager.h"
-#include "network_event_monitors/roman_soldier_manager.h"
-#include "sync/events/game_player.h"
 
 #include <benchmark/benchmark.h>
 #include <flatbuffers/flatbuffers.h>
-#include <godot_cpp/classes/box_shape3d.hpp>
-#include <godot_cpp/classes/collision_shape3d.hpp>
-#include <godot_cpp/classes/label.hpp>
 #include <godot_cpp/classes/node3d.hpp>
 #include <godot_cpp/classes/packed_scene.hpp>
 #include <godot_cpp/classes/resource_loader.hpp>
-#include <godot_cpp/classes/static_body3d.hpp>
 #include <godot_cpp/classes/timer.hpp>
 #include <godot_cpp/core/math.hpp>
 #include <godot_standin/project.hpp>
 #include <godot_standin_harness/engine_fixture.hpp>
-#include <schemas/sync_message_generated.h>
 #include <spdlog/spdlog.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdint>
-#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -63,26 +55,6 @@ constexpr int ENEMIES = 100;
 constexpr int SPEARS = 20;
 constexpr int JEWELS = 20;
 constexpr double PHYSICS_TICK = 1.0 / 60.0;
-// Longer than any run: the benchmarks place every enemy and spear themselves.
-constexpr double IDLE_TIMER_PERIOD = 10'000.0;
-
-GamePlayer player(std::int64_t player_id, bool owner, std::int32_t spawn_index) {
-    flatbuffers::FlatBufferBuilder builder;
-    const auto name = builder.CreateString("player " + std::to_string(player_id));
-    builder.Finish(flatsync::CreateGamePlayer(builder, player_id, name, 1, owner, 0, spawn_index));
-    return GamePlayer::from(flatbuffers::GetRoot<flatsync::GamePlayer>(builder.GetBufferPointer()));
-}
-
-template <typename T> T *named(T *node, const char *name) {
-    node->set_name(name);
-    return node;
-}
-
-Timer *idle_timer(const char *name) {
-    Timer *timer = named(memnew(Timer), name);
-    timer->set_wait_time(IDLE_TIMER_PERIOD);
-    return timer;
-}
 
 // On a ring around the soldiers, so that nothing touches in the first seconds.
 Vector3 ring_position(int index, int count, float radius) {
@@ -96,60 +68,35 @@ struct ProjectFolderFirst {
     ProjectFolderFirst() { godot::standin::ProjectFolder::set_current(QUILLMOOR_GAME_PROJECT_DIR); }
 };
 
-// A four-player online game wired as the game screen wires it: the global nodes, the four monitors
-// with their children, the ground "Island", the registry and the bus, then one soldier per
-// player on the spawn points.
+// A four-player online game on the game level scene, wired as the game screen wires it (the
+// monitors registered and the bus filled before their ready steps, then one soldier per player on
+// the spawn points). The level's timers are stopped: the benchmarks place every enemy and spear
+// themselves and run the sync tick themselves.
 class Game : private ProjectFolderFirst {
 public:
     explicit Game(std::int64_t local_player) {
-        test_support::register_runtime_classes<NetworkTraversalManager, GameSyncCoordinator, GameSessionData,
-                                               GlobalSignalCarrier>();
         test_support::register_classes<TouchEventListener, PrimaryCombatButton, TouchScreenInterface, DamageIndicator,
                                        RomanSoldier, Gold, Enemy, FallingSpear, EnemyManager, GoldManager,
-                                       FallingSpearsManager, HeartbeatManager>();
-        boot_global_nodes();
-        session->set_local_player_id(local_player)->set_is_lobby_owner(local_player == PLAYERS[0]);
-        std::int32_t spawn_index = 0;
-        for (const std::int64_t id : PLAYERS) {
-            session->add_player(player(id, id == PLAYERS[0], spawn_index++));
-        }
-        build_level();
-        soldiers = std::make_unique<RomanSoldierManager>();
-        coordinator->register_observer(soldiers.get());
-        for (NetworkSyncableNode *node :
-             std::initializer_list<NetworkSyncableNode *>{enemies, spears, gold, heartbeat}) {
-            coordinator->register_sync(node);
-        }
-        coordinator->register_observer(enemies)->register_observer(spears)->register_observer(gold)->register_observer(
-            heartbeat);
-        bus.register_source(session)
-            ->register_source(gold)
-            ->register_source(enemies)
-            ->register_source(soldiers.get())
-            ->register_source(spears)
-            ->register_source(heartbeat);
-        engine.add_to_root(level);
-        for (const std::int64_t id : PLAYERS) {
-            RomanSoldier *soldier = soldiers->create_roman_soldier(id, id == local_player);
-            engine.add_to_root(soldier);
-            const Vector3 spawn = ring_position(static_cast<int>(id), 4, 4.0F);
-            soldier->set_camera_current(id == local_player)->set_position(spawn);
-            soldier->set_remote_position(spawn);
+                                       FallingSpearsManager, HeartbeatManager, GameWiring>();
+        const test_support::GameGlobalNodes nodes = test_support::boot_game_global_nodes(engine);
+        session = nodes.session;
+        coordinator = nodes.coordinator;
+        coordinator->get_node<Timer>(GameSyncCoordinator::SYNC_TIMER_NAME)->stop();
+        test_support::fill_game_session(session, local_player, {std::begin(PLAYERS), std::end(PLAYERS)}, PLAYERS[0]);
+        wiring = engine.add_to_root(GameWiring::with_game_scene());
+        enemies = wiring->get_enemy_manager();
+        gold = wiring->get_gold_manager();
+        spears = wiring->get_falling_spears_manager();
+        for (const auto &[monitor, timer] :
+             {std::pair<Node *, const char *>{enemies, EnemyManager::ENEMY_SPAWN_TIMER_NAME},
+              {spears, FallingSpearsManager::SPEAR_SPAWN_TIMER_NAME},
+              {wiring->get_heartbeat_manager(), HeartbeatManager::HEARTBEAT_TIMER_NAME}}) {
+            monitor->get_node<Timer>(timer)->stop();
         }
     }
 
     ~Game() {
-        coordinator->unregister_observer(soldiers.get());
-        for (NetworkSyncableNode *node :
-             std::initializer_list<NetworkSyncableNode *>{enemies, spears, gold, heartbeat}) {
-            coordinator->unregister_sync(node);
-        }
-        for (NetworkMessageObserver *observer :
-             std::initializer_list<NetworkMessageObserver *>{enemies, spears, gold, heartbeat}) {
-            coordinator->unregister_observer(observer);
-        }
         engine.shutdown();
-        soldiers.reset();
         godot::standin::ProjectFolder::clear();
     }
 
@@ -161,7 +108,8 @@ public:
         Node *container = enemies->get_node<Node>(EnemyManager::ENEMY_CONTAINER_NAME);
         for (int index = 0; index < count; ++index) {
             Enemy *enemy = enemies->create_enemy(static_cast<std::uint32_t>(index % 3));
-            enemy->set_target_player(bus.get_player_with_id(PLAYERS[index % 4]).value_or(nullptr));
+            enemy->set_target_player(
+                wiring->get_message_bus().get_player_with_id(PLAYERS[index % 4]).value_or(nullptr));
             enemy->assign_random_name();
             container->add_child(enemy);
             enemy->set_global_position(ring_position(index, count, 30.0F));
@@ -188,57 +136,15 @@ public:
         }
     }
 
-    [[nodiscard]] RomanSoldier *local_soldier() const { return soldiers->get_local_player(); }
+    [[nodiscard]] RomanSoldier *local_soldier() const { return wiring->get_soldiers().get_local_player(); }
 
     godot::standin::testing::EngineFixture engine;
     GameSessionData *session = nullptr;
     GameSyncCoordinator *coordinator = nullptr;
-    FunctionalGameMessageBus bus;
-    std::unique_ptr<RomanSoldierManager> soldiers;
-    Node3D *level = nullptr;
+    GameWiring *wiring = nullptr;
     EnemyManager *enemies = nullptr;
     GoldManager *gold = nullptr;
     FallingSpearsManager *spears = nullptr;
-    HeartbeatManager *heartbeat = nullptr;
-
-private:
-    void boot_global_nodes() {
-        session = named(memnew(GameSessionData), "GameSessionData");
-        auto *carrier = named(memnew(GlobalSignalCarrier), "SignalCarrier");
-        auto *traversal = named(memnew(NetworkTraversalManager), "GlobalNetworkTraversalManager");
-        coordinator = named(memnew(GameSyncCoordinator), "GlobalGameSyncCoordinator");
-        coordinator->add_child(named(memnew(Timer), GameSyncCoordinator::SYNC_TIMER_NAME));
-        engine.boot({session, carrier, traversal, coordinator});
-        // The benchmarks run the sync tick themselves.
-        coordinator->get_node<Timer>(GameSyncCoordinator::SYNC_TIMER_NAME)->stop();
-    }
-
-    void build_level() {
-        level = named(memnew(Node3D), "Game");
-        enemies = named(memnew(EnemyManager), "EnemyManager");
-        enemies->add_child(idle_timer(EnemyManager::ENEMY_SPAWN_TIMER_NAME));
-        enemies->add_child(named(memnew(Node3D), EnemyManager::ENEMY_CONTAINER_NAME));
-        gold = named(memnew(GoldManager), "GoldManager");
-        gold->add_child(named(memnew(Label), GoldManager::GOLD_LABEL_NAME));
-        gold->add_child(named(memnew(Node3D), GoldManager::GOLD_CONTAINER_NAME));
-        spears = named(memnew(FallingSpearsManager), "FallingSpearsManager");
-        spears->add_child(named(memnew(Node3D), FallingSpearsManager::SPEARS_CONTAINER_NAME));
-        spears->add_child(idle_timer(FallingSpearsManager::SPEAR_SPAWN_TIMER_NAME));
-        heartbeat = named(memnew(HeartbeatManager), HeartbeatManager::NODE_NAME);
-        heartbeat->add_child(idle_timer(HeartbeatManager::HEARTBEAT_TIMER_NAME));
-        heartbeat->add_child(named(memnew(Label), HeartbeatManager::LATENCY_LABEL_NAME));
-        auto *island = named(memnew(StaticBody3D), FallingSpear::GROUND_NAME);
-        auto *ground = named(memnew(CollisionShape3D), "CollisionShape3D");
-        Ref<BoxShape3D> box;
-        box.instantiate();
-        box->set_size(Vector3(200, 2, 200));
-        ground->set_shape(box);
-        ground->set_position(Vector3(0, -1, 0));
-        island->add_child(ground);
-        for (Node *child : std::initializer_list<Node *>{enemies, gold, spears, heartbeat, island}) {
-            level->add_child(child);
-        }
-    }
 };
 
 std::size_t serialised_size(const game_events::GameEvent &event) {

@@ -1,24 +1,14 @@
 #pragma once
 
-#include "class_registration.hpp"
+#include "game_global_nodes.hpp"
 
-#include "autoload/game_session_data.h"
-#include "autoload/game_sync_coordinator.h"
-#include "autoload/global_signal_carrier.h"
-#include "autoload/network_traversal_manager.h"
-#include "sync/events/game_player.h"
-
-#include <flatbuffers/flatbuffers.h>
 #include <godot_cpp/classes/packed_scene.hpp>
 #include <godot_cpp/classes/resource_loader.hpp>
-#include <godot_cpp/classes/timer.hpp>
 #include <godot_standin/project.hpp>
 #include <godot_standin_harness/engine_fixture.hpp>
 #include <gtest/gtest.h>
-#include <schemas/sync_message_generated.h>
 
 #include <cstdint>
-#include <string>
 #include <vector>
 
 namespace test_support {
@@ -34,22 +24,14 @@ protected:
     static constexpr std::int64_t REMOTE_PLAYER = 202;
 
     void SetUp() override {
-        register_runtime_classes<NetworkTraversalManager, GameSyncCoordinator, GameSessionData, GlobalSignalCarrier>();
         godot::standin::ProjectFolder::set_current(QUILLMOOR_GAME_PROJECT_DIR);
         // The engine reads the project's settings (its input actions among them) when it starts.
         engine.restart();
-        session = memnew(GameSessionData);
-        session->set_name("GameSessionData");
-        carrier = memnew(GlobalSignalCarrier);
-        carrier->set_name("SignalCarrier");
-        traversal = memnew(NetworkTraversalManager);
-        traversal->set_name("GlobalNetworkTraversalManager");
-        coordinator = memnew(GameSyncCoordinator);
-        coordinator->set_name("GlobalGameSyncCoordinator");
-        auto *sync_timer = memnew(godot::Timer);
-        sync_timer->set_name(GameSyncCoordinator::SYNC_TIMER_NAME);
-        coordinator->add_child(sync_timer);
-        engine.boot({session, carrier, traversal, coordinator});
+        const GameGlobalNodes nodes = boot_game_global_nodes(engine);
+        session = nodes.session;
+        carrier = nodes.carrier;
+        traversal = nodes.traversal;
+        coordinator = nodes.coordinator;
     }
 
     void TearDown() override {
@@ -57,20 +39,9 @@ protected:
         godot::standin::ProjectFolder::clear();
     }
 
-    static GamePlayer player(std::int64_t player_id, bool owner, std::int32_t spawn_index = 0) {
-        flatbuffers::FlatBufferBuilder builder;
-        const auto name = builder.CreateString("player " + std::to_string(player_id));
-        builder.Finish(flatsync::CreateGamePlayer(builder, player_id, name, 1, owner, 0, spawn_index));
-        return GamePlayer::from(flatbuffers::GetRoot<flatsync::GamePlayer>(builder.GetBufferPointer()));
-    }
-
     // The session of a game: the local player first; the owner flag marks the lobby owner.
     void set_session(std::int64_t local_player, const std::vector<std::int64_t> &players, std::int64_t owner) {
-        session->clear()->set_local_player_id(local_player)->set_is_lobby_owner(local_player == owner);
-        std::int32_t spawn_index = 0;
-        for (const std::int64_t id : players) {
-            session->add_player(player(id, id == owner, spawn_index++));
-        }
+        fill_game_session(session, local_player, players, owner);
     }
 
     // One player, who owns the lobby.
