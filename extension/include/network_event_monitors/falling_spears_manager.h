@@ -40,7 +40,6 @@ class FallingSpearsManager : public godot::Node,
 public:
     static constexpr const char *SPEARS_CONTAINER_NAME = "SpearsContainer";
     static constexpr const char *SPEAR_SPAWN_TIMER_NAME = "SpearSpawnTimer";
-    static constexpr const char *PLAYER_ID_META = "player_id";
     // Spears start this high straight above their enemy.
     static constexpr float DROP_HEIGHT = 20.0F;
     // At most this many spears are in "SpearsContainer" at once: a peer's announced spear beyond

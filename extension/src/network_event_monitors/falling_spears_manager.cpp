@@ -10,6 +10,7 @@
 #include <optional>
 #include <utility>
 
+#include "assets/characters/roman_soldier.h"
 #include "assets/combat/falling_spear.h"
 #include "assets/enemies/enemy.h"
 #include "autoload/global_signal_carrier.h"
@@ -94,7 +95,7 @@ void FallingSpearsManager::spawn_local_spear() {
     spear->auto_assign_id();
     drop_spear(spear, enemy_position);
 
-    const auto player_id = static_cast<std::int64_t>(local_player->get_meta(PLAYER_ID_META, 0));
+    const auto player_id = static_cast<std::int64_t>(local_player->get_meta(RomanSoldier::PLAYER_ID_META, 0));
     broadcast_event(
         std::make_unique<game_events::FallingSpearSpawned>(spear->get_spear_id(), player_id, enemy->get_id()));
 }

@@ -38,6 +38,7 @@ class RomanSoldier : public godot::CharacterBody3D,
 
 public:
     static constexpr const char *SCENE_PATH = "res://assets/characters/roman/roman_soldier.tscn";
+    // The node metadata that tells a soldier's player to enemies and the spear monitor.
     static constexpr const char *PLAYER_ID_META = "player_id";
 
     static constexpr const char *CAMERA_NAME = "Camera3D";

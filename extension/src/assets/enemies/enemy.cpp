@@ -1,5 +1,6 @@
 #include "assets/enemies/enemy.h"
 
+#include "assets/characters/roman_soldier.h"
 #include "autoload/game_session_data.h"
 #include "autoload/game_sync_coordinator.h"
 #include "autoload/global_signal_carrier.h"
@@ -29,7 +30,6 @@ template <auto Method> const char *bound_name() {
     return FunctionNameResolver::resolve<Enemy, Method>();
 }
 
-constexpr const char *PLAYER_ID_META = "player_id";
 const Vector3 UP(0, 1, 0);
 
 // Decoration only: every hit kills.
@@ -230,10 +230,10 @@ Enemy *Enemy::reset_target_player() {
 }
 
 std::int64_t Enemy::get_target_player_id() const {
-    if (target_player == nullptr || !target_player->has_meta(PLAYER_ID_META)) {
+    if (target_player == nullptr || !target_player->has_meta(RomanSoldier::PLAYER_ID_META)) {
         return 0;
     }
-    return static_cast<std::int64_t>(target_player->get_meta(PLAYER_ID_META));
+    return static_cast<std::int64_t>(target_player->get_meta(RomanSoldier::PLAYER_ID_META));
 }
 
 bool Enemy::is_targeting_player(std::int64_t player_id) const {
