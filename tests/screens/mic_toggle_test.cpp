@@ -84,24 +84,20 @@ protected:
                                                                 node));
     }
 
-    // Runs the engine until the toggle stops its frame processing, which it does once both
-    // pictures are in.
-    bool wait_for_pictures() {
+    // Runs the engine, an iteration at a time, until `done` holds; the pictures come from loader
+    // threads.
+    template <typename Predicate> bool run_until(Predicate done) {
         return test_support::wait_until(
-            [this] {
+            [this, &done] {
                 engine.iterations(1);
-                return !toggle->is_processing();
+                return done();
             },
             LOAD_LIMIT);
     }
 
-    bool wait_for_log(const char *text) {
-        return test_support::wait_until(
-            [this, text] {
-                engine.iterations(1);
-                return engine.count_log_messages(text, "ERROR") > 0;
-            },
-            LOAD_LIMIT);
+    // The toggle stops its frame processing once both pictures are in.
+    bool wait_for_pictures() {
+        return run_until([this] { return !toggle->is_processing(); });
     }
 
     // The path of the picture the sprite shows, empty for none.
@@ -157,12 +153,7 @@ INSTANTIATE_TEST_SUITE_P(Defaults, MicTogglePictureTest,
 TEST_F(MicToggleTest, HeldOnPictureLeavesTheSpriteEmptyWhenTappedOnUntilItArrives) {
     ThreadedLoadControl::hold(MicToggle::MIC_ON_TEXTURE);
     ASSERT_NE(add_toggle(false), nullptr);
-    ASSERT_TRUE(test_support::wait_until(
-        [this] {
-            engine.iterations(1);
-            return !shown_picture().empty();
-        },
-        LOAD_LIMIT));
+    ASSERT_TRUE(run_until([this] { return !shown_picture().empty(); }));
     EXPECT_EQ(shown_picture(), MicToggle::MIC_OFF_TEXTURE);
     engine.iterations(3);
     EXPECT_TRUE(toggle->is_processing()) << "still polling the held picture";
@@ -200,7 +191,9 @@ TEST_P(MicToggleFailingPictureTest, FailedPictureIsPolledAndLoggedEveryFrameWhil
     ThreadedLoadControl::make_fail(row.failing_path);
     ASSERT_NE(add_toggle(row.default_enabled), nullptr);
 
-    ASSERT_TRUE(wait_for_log(row.error));
+    ASSERT_TRUE(run_until([this, &row] {
+        return engine.count_log_messages(row.error, "ERROR") > 0 && shown_picture() == row.loaded_picture;
+    }));
     const size_t errors = engine.count_log_messages(row.error, "ERROR");
     engine.iterations(4);
     EXPECT_EQ(engine.count_log_messages(row.error, "ERROR"), errors + 4) << "once a frame";
