@@ -26,6 +26,7 @@
 #include "network_event_monitors/falling_spears_manager.h"
 #include "network_event_monitors/gold_manager.h"
 #include "network_event_monitors/heartbeat_manager.h"
+#include "screens/mic_toggle.h"
 #include "voice_chat/voice_chat.h"
 
 using namespace godot;
@@ -57,6 +58,7 @@ void initialize_quillmoor_module(ModuleInitializationLevel level) {
     GDREGISTER_RUNTIME_CLASS(GlobalSignalCarrier);
     GDREGISTER_RUNTIME_CLASS(Settings);
     GDREGISTER_RUNTIME_CLASS(VoiceChat);
+    GDREGISTER_CLASS(MicToggle);
     GDREGISTER_CLASS(DamageIndicator);
     GDREGISTER_CLASS(TouchEventListener);
     GDREGISTER_CLASS(TouchScreenInterface);

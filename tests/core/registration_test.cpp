@@ -27,6 +27,7 @@
 #include "network_event_monitors/gold_manager.h"
 #include "network_event_monitors/heartbeat_manager.h"
 #include "register_types.h"
+#include "screens/mic_toggle.h"
 #include "voice_chat/voice_chat.h"
 
 extern "C" GDExtensionBool quillmoor_init_extension(GDExtensionInterfaceGetProcAddress, GDExtensionClassLibraryPtr,
@@ -68,6 +69,7 @@ constexpr ExpectedClass EXPECTED_CLASSES[] = {
     {"GlobalSignalCarrier", "Node", true, &is_library_instance<GlobalSignalCarrier>},
     {"Settings", "Node", true, &is_library_instance<Settings>},
     {"VoiceChat", "Node", true, &is_library_instance<VoiceChat>},
+    {"MicToggle", "Area2D", false, &is_library_instance<MicToggle>},
     {"DamageIndicator", "Control", false, &is_library_instance<DamageIndicator>},
     {"TouchEventListener", "Control", false, &is_library_instance<TouchEventListener>},
     {"TouchScreenInterface", "Control", false, &is_library_instance<TouchScreenInterface>},
