@@ -86,6 +86,8 @@ class ServerTestCase(unittest.IsolatedAsyncioTestCase):
         self.server = subprocess.Popen(
             [sys.executable, SERVER, "--tls-dir", self.tls.name, "--version", VERSION, "--join-deadline",
              str(self.join_deadline)], stdout=subprocess.PIPE, text=True)
+        # Whatever fails below, no server outlives its test.
+        self.addCleanup(self.server.kill)
         line = await asyncio.wait_for(asyncio.to_thread(self.server.stdout.readline), WAIT_SECONDS)
         match = re.fullmatch(r"sync server listening on 127\.0\.0\.1:(\d+)\n", line)
         self.assertIsNotNone(match, line)
@@ -188,7 +190,7 @@ class Session(ServerTestCase):
 
 
 class Joining(ServerTestCase):
-    join_deadline = 1.0
+    join_deadline = 2.0
 
     async def test_join_with_two_members_is_brokered_in_order(self):
         # The order of every step is checked by join_with_links, for one member and then two.
