@@ -9,6 +9,7 @@ PACKAGES=(
   libflatbuffers-dev flatbuffers-compiler libopus-dev libnice-dev librtaudio-dev
   libgtest-dev libgmock-dev libbenchmark-dev libbullet-dev libpng-dev
   coturn pulseaudio pulseaudio-utils iproute2
+  python3-websockets python3-flatbuffers
 )
 
 missing=()
