@@ -15,6 +15,7 @@
 #include <godot_cpp/core/memory.hpp>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <future>
 #include <ostream>
@@ -215,19 +216,26 @@ TEST_F(LoadingScreenTest, TheFirstTickOfTheProgramShowsLoadingWithoutDots) {
         testing::ExitedWithCode(0), "^Loading\\|Loading\\.\\|Loading\\.\\.\\|Loading\\.\\.\\.\\|Loading\\|$");
 }
 
-// The scene's own timer drives the dots: it started by itself.
-TEST_F(LoadingScreenTest, TheScenesTimerStartsByItselfAndChangesTheText) {
+// The scene's own timer drives the dots: it started by itself and adds one dot per period.
+TEST_F(LoadingScreenTest, TheScenesOwnTimerAddsADotEachPeriod) {
     boot_on_probe();
     ThreadedLoadControl::hold(TARGET_SCENE);
     LoadingScreen::switch_scene(TARGET_SCENE, tree());
     ASSERT_NE(loading_screen(), nullptr);
     const auto *timer = part<Timer>("Timer");
     EXPECT_FALSE(timer->is_stopped());
+    const int period = static_cast<int>(std::lround(timer->get_wait_time() * 60.0));
+    ASSERT_GT(period, 1);
 
-    const std::string before = text_of(loading_screen(), "LoadingLabel");
-    const int frames = static_cast<int>(timer->get_wait_time() * 60.0) + 2;
-    engine.iterations(frames);
-    EXPECT_NE(text_of(loading_screen(), "LoadingLabel"), before);
+    // Looked at half-way between ticks.
+    std::vector<size_t> dots;
+    engine.iterations(period / 2);
+    for (int ticks = 0; ticks < 3; ++ticks) {
+        engine.iterations(period);
+        dots.push_back(text_of(loading_screen(), "LoadingLabel").size() - std::string("Loading").size());
+    }
+    EXPECT_EQ(dots[1], (dots[0] + 1) % 4);
+    EXPECT_EQ(dots[2], (dots[1] + 1) % 4);
 }
 
 // --- What a switch frees and keeps --------------------------------------------------------------
