@@ -36,6 +36,8 @@ constexpr const char *PROBE_SCENE = "res://tests/screens/probe_screen.tscn";
 constexpr const char *MISSING_SCENE = "res://tests/screens/missing_screen.tscn";
 // A picture: loads, but is no scene.
 constexpr const char *NOT_A_SCENE = "res://screens/images/gear.png";
+// A scene whose root is of no known class: it builds nothing.
+constexpr const char *UNBUILDABLE_SCENE = "res://tests/screens/unbuildable_screen.tscn";
 
 // Nodes note here when they leave the tree, in order.
 std::vector<std::string> &exits() {
@@ -368,7 +370,9 @@ INSTANTIATE_TEST_SUITE_P(
     Targets, FailingTargetTest,
     testing::Values(FailingTargetCase{"missing_file", MISSING_SCENE, false, "THREAD_LOAD_FAILED", 0},
                     FailingTargetCase{"failing_load", TARGET_SCENE, true, "THREAD_LOAD_FAILED", 0},
-                    FailingTargetCase{"not_a_scene", NOT_A_SCENE, false, "THREAD_LOAD_INVALID_RESOURCE", 1}),
+                    FailingTargetCase{"not_a_scene", NOT_A_SCENE, false, "THREAD_LOAD_INVALID_RESOURCE", 1},
+                    FailingTargetCase{"unbuildable_scene", UNBUILDABLE_SCENE, false, "THREAD_LOAD_INVALID_RESOURCE",
+                                      1}),
     [](const testing::TestParamInfo<FailingTargetCase> &param_info) { return std::string(param_info.param.name); });
 
 // --- Tasks on the worker thread -----------------------------------------------------------------
