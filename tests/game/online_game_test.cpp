@@ -29,6 +29,8 @@ constexpr std::int64_t BOB = 22;
 constexpr std::int64_t CAROL = 33;
 constexpr std::chrono::seconds GAME_LIMIT{30};
 constexpr std::chrono::milliseconds POLL_PERIOD{100};
+// The game scene's first two spawn points.
+constexpr float SPAWN_OFFSET = 4.0F;
 
 struct Position {
     float x = 0;
@@ -39,6 +41,14 @@ struct Position {
         return std::hypot(x - other.x, y - other.y, z - other.z);
     }
 };
+
+// Where a position lies on the ground plane, its height dropped.
+Position on_ground(const Position &position) {
+    return {position.x, 0.0F, position.z};
+}
+
+const Position FIRST_SPAWN_POINT{-SPAWN_OFFSET, 0.0F, -SPAWN_OFFSET};
+const Position SECOND_SPAWN_POINT{SPAWN_OFFSET, 0.0F, -SPAWN_OFFSET};
 
 std::ostream &operator<<(std::ostream &out, const Position &position) {
     return out << "(" << position.x << ", " << position.y << ", " << position.z << ")";
@@ -195,6 +205,15 @@ TEST_F(TwoPlayerGameTest, SoldiersFollowTheirPeersAndTheOwnersEnemiesAndSpearsAr
     const GameView alice_start = wait_for_view(alice, [](const GameView &view) { return view.soldiers.size() == 2; });
     ASSERT_EQ(alice_start.soldiers.size(), 2U);
     EXPECT_EQ(alice_start.local_soldier, ALICE);
+    // Both screens wired: a soldier per player, on the spawn point of its index (by id), before
+    // anybody moves.
+    const GameView bob_start = wait_for_view(bob, [](const GameView &view) { return view.soldiers.size() == 2; });
+    ASSERT_EQ(bob_start.soldiers.size(), 2U);
+    EXPECT_EQ(bob_start.local_soldier, BOB);
+    for (const GameView *view : {&alice_start, &bob_start}) {
+        EXPECT_LT(on_ground(view->soldiers.at(ALICE)).distance_to(FIRST_SPAWN_POINT), 0.5F) << view->soldiers.at(ALICE);
+        EXPECT_LT(on_ground(view->soldiers.at(BOB)).distance_to(SECOND_SPAWN_POINT), 0.5F) << view->soldiers.at(BOB);
+    }
     ASSERT_TRUE(command(alice, "PRESS ui_up", "PRESSED"));
     ASSERT_TRUE(command(bob, "PRESS ui_down", "PRESSED"));
     wait_for_view(alice, [&](const GameView &view) {
@@ -289,7 +308,7 @@ TEST_F(TwoPlayerGameTest, AKillDiesOnBothPeersDropsOneJewelEachAndAPickUpIsCount
 }
 
 // The lobby owner's process dies without a word: the other peer's heartbeat misses it four
-// ticks in a row, reports it, removes its soldier once and sees the owner gone.
+// ticks in a row, reports it, removes its soldier once, and its game ends with the owner gone.
 TEST_F(TwoPlayerGameTest, TheLatencyIsShownAndASilentOwnerIsReportedAndItsSoldierRemovedOnce) {
     ASSERT_NO_FATAL_FAILURE(link_up());
     PeerProcess &alice = peer(ALICE);
@@ -304,14 +323,17 @@ TEST_F(TwoPlayerGameTest, TheLatencyIsShownAndASilentOwnerIsReportedAndItsSoldie
 
     alice.kill();
     ASSERT_TRUE(bob.wait_for_prefix("HOST GONE", deadline_in(GAME_LIMIT)));
+    // The owner-gone ending on the game-over screen.
+    EXPECT_EQ(bob.wait_for_prefix("GAME OVER", deadline_in(GAME_LIMIT)), "GAME OVER The game host disconnected");
     // A few more heartbeat ticks, for a second report to show up, were there one.
-    const GameView after = wait_for_view(
+    wait_for_view(
         bob, [](const GameView &) { return false; }, std::chrono::seconds{2});
     EXPECT_EQ(count_lines(bob, "REMOVED " + std::to_string(ALICE)), 1U);
     EXPECT_EQ(count_lines(bob, "HOST GONE"), 1U);
     EXPECT_GE(count_lines(bob, "DISCONNECTED " + std::to_string(ALICE)), 1U);
-    EXPECT_EQ(after.soldiers.size(), 1U);
-    EXPECT_TRUE(after.soldiers.contains(BOB));
+    // The soldiers left when the game ended: Bob's own.
+    EXPECT_EQ(count_lines(bob, "SOLDIERS " + std::to_string(BOB)), 1U);
+    EXPECT_TRUE(view_of(bob).value_or(GameView{}).soldiers.empty()) << "the switch frees the soldiers";
     bob.send("QUIT");
     EXPECT_EQ(bob.wait_for_exit(deadline_in(GAME_LIMIT)), 0);
     const std::string log = read_log("bob.log");

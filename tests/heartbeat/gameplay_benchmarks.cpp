@@ -5,7 +5,7 @@
 // (the release preset gives the figures worth quoting).
 #include "class_registration.hpp"
 #include "game_global_nodes.hpp"
-#include "game_wiring.hpp"
+#include "held_sync_server.hpp"
 
 #include "assets/characters/roman_soldier.h"
 #include "assets/combat/falling_spear.h"
@@ -13,6 +13,7 @@
 #include "assets/enemies/enemy.h"
 #include "autoload/game_session_data.h"
 #include "autoload/game_sync_coordinator.h"
+#include "autoload/sync_manager.h"
 #include "control/damage_indicator.h"
 #include "control/primary_combat_button.h"
 #include "control/touch_event_listener.h"
@@ -22,15 +23,20 @@
 #include "multiplayer/events/incoming_message.h"
 #include "network_event_monitors/enemy_manager.h"
 #include "network_event_monitors/falling_spears_manager.h"
-#include "network_event_monitors/gold_manager.h"
 #include "network_event_monitors/functional_game_message_bus.h"
+#include "network_event_monitors/gold_manager.h"
 #include "network_event_monitors/heartbeat_manager.h"
+#include "screens/game_over_screen.h"
+#include "screens/game_screen.h"
+#include "screens/loading_screen.h"
+#include "screens/mic_toggle.h"
 
 #include <benchmark/benchmark.h>
 #include <flatbuffers/flatbuffers.h>
 #include <godot_cpp/classes/node3d.hpp>
 #include <godot_cpp/classes/packed_scene.hpp>
 #include <godot_cpp/classes/resource_loader.hpp>
+#include <godot_cpp/classes/scene_tree.hpp>
 #include <godot_cpp/classes/timer.hpp>
 #include <godot_cpp/core/math.hpp>
 #include <godot_standin/project.hpp>
@@ -43,6 +49,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -68,29 +75,35 @@ struct ProjectFolderFirst {
     ProjectFolderFirst() { godot::standin::ProjectFolder::set_current(QUILLMOOR_GAME_PROJECT_DIR); }
 };
 
-// A four-player online game on the game level scene, wired as the game screen wires it (the
-// monitors registered and the bus filled before their ready steps, then one soldier per player on
-// the spawn points). The level's timers are stopped: the benchmarks place every enemy and spear
-// themselves and run the sync tick themselves.
+// A four-player online game on the game screen, started as a switch starts it (the monitors
+// registered and the bus filled before their ready steps, then one soldier per player on the spawn
+// points), its server connection held open by a local server. The level's timers are stopped: the
+// benchmarks place every enemy and spear themselves and run the sync tick themselves.
 class Game : private ProjectFolderFirst {
 public:
     explicit Game(std::int64_t local_player) {
+        test_support::register_runtime_classes<SyncManager>();
         test_support::register_classes<TouchEventListener, PrimaryCombatButton, TouchScreenInterface, DamageIndicator,
                                        RomanSoldier, Gold, Enemy, FallingSpear, EnemyManager, GoldManager,
-                                       FallingSpearsManager, HeartbeatManager, GameWiring>();
+                                       FallingSpearsManager, HeartbeatManager, MicToggle, LoadingScreen, GameOverScreen,
+                                       GameScreen>();
         const test_support::GameGlobalNodes nodes = test_support::boot_game_global_nodes(engine);
         session = nodes.session;
         coordinator = nodes.coordinator;
         coordinator->get_node<Timer>(GameSyncCoordinator::SYNC_TIMER_NAME)->stop();
         test_support::fill_game_session(session, local_player, {std::begin(PLAYERS), std::end(PLAYERS)}, PLAYERS[0]);
-        wiring = engine.add_to_root(GameWiring::with_game_scene());
-        enemies = wiring->get_enemy_manager();
-        gold = wiring->get_gold_manager();
-        spears = wiring->get_falling_spears_manager();
+        connect_sync();
+        const Ref<PackedScene> scene = ResourceLoader::get_singleton()->load(GameScreen::SCENE_PATH);
+        screen = engine.add_to_root(Object::cast_to<GameScreen>(scene->instantiate()));
+        engine.tree()->set_current_scene(screen);
+        enemies = screen->get_enemy_manager();
+        gold = screen->get_gold_manager();
+        spears = screen->get_falling_spears_manager();
         for (const auto &[monitor, timer] :
              {std::pair<Node *, const char *>{enemies, EnemyManager::ENEMY_SPAWN_TIMER_NAME},
               {spears, FallingSpearsManager::SPEAR_SPAWN_TIMER_NAME},
-              {wiring->get_heartbeat_manager(), HeartbeatManager::HEARTBEAT_TIMER_NAME}}) {
+              {screen->get_heartbeat_manager(), HeartbeatManager::HEARTBEAT_TIMER_NAME},
+              {screen, GameScreen::GAME_OVER_TIMER_NAME}}) {
             monitor->get_node<Timer>(timer)->stop();
         }
     }
@@ -109,7 +122,7 @@ public:
         for (int index = 0; index < count; ++index) {
             Enemy *enemy = enemies->create_enemy(static_cast<std::uint32_t>(index % 3));
             enemy->set_target_player(
-                wiring->get_message_bus().get_player_with_id(PLAYERS[index % 4]).value_or(nullptr));
+                screen->get_message_bus().get_player_with_id(PLAYERS[index % 4]).value_or(nullptr));
             enemy->assign_random_name();
             container->add_child(enemy);
             enemy->set_global_position(ring_position(index, count, 30.0F));
@@ -136,15 +149,31 @@ public:
         }
     }
 
-    [[nodiscard]] RomanSoldier *local_soldier() const { return wiring->get_soldiers().get_local_player(); }
+    [[nodiscard]] RomanSoldier *local_soldier() const { return screen->get_soldiers().get_local_player(); }
 
     godot::standin::testing::EngineFixture engine;
     GameSessionData *session = nullptr;
     GameSyncCoordinator *coordinator = nullptr;
-    GameWiring *wiring = nullptr;
+    GameScreen *screen = nullptr;
     EnemyManager *enemies = nullptr;
     GoldManager *gold = nullptr;
     FallingSpearsManager *spears = nullptr;
+
+private:
+    // An online game without its server connection would end at once.
+    void connect_sync() {
+        auto *sync = memnew(SyncManager);
+        sync->set_name("SyncManager");
+        engine.add_to_root(sync);
+        server.connect(sync);
+        const Clock::time_point deadline = Clock::now() + std::chrono::seconds{10};
+        while (!sync->is_connected() && Clock::now() < deadline) {
+            engine.process_frames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds{1});
+        }
+    }
+
+    test_support::HeldSyncServer server;
 };
 
 std::size_t serialised_size(const game_events::GameEvent &event) {
@@ -236,6 +265,7 @@ BENCHMARK(BM_PhysicsFrame)->Iterations(60)->Repetitions(5)->Unit(benchmark::kMic
 } // namespace
 
 int main(int argc, char **argv) {
+    test_support::HeldSyncServer::trust();
     benchmark::Initialize(&argc, argv);
     // Standard output is the benchmark's. The game has no linked peer, so every broadcast would log
     // that it found no agent: only critical lines are let through.

@@ -5,20 +5,24 @@
 //             [--enemy-period S] [--spear-period S] [--heartbeat-period S]
 //
 // The session holds the local and the remote players (spawn points in the order of the ids);
-// the lobby owner is --owner, else the lowest id. Once every link is up the game level is wired
-// as the game screen does it (one soldier per player); the periods override the level's timers.
+// the lobby owner is --owner, else the lowest id. The peer keeps a connection to a sync server of
+// its own open. Once every link and that connection are up, the game screen starts as a switch
+// starts it (one soldier per player); the periods override the level's timers.
 //
 // Out: "SDP <remote> <hex>" once the description of the stream to that player is ready;
-// "CONNECTED" once every link is up and the game is wired; "FAILED" when a link failed before;
+// "CONNECTED" once every link is up and the game screen is in; "FAILED" when a link failed before;
 // "DISCONNECTED <player>" for each "signal_player_disconnected"; "REMOVED <player>" when a
-// departure removed that player's soldier; "HOST GONE" when that player owned the lobby;
+// departure removed that player's soldier; "HOST GONE" when that player owned the lobby, followed
+// by "SOLDIERS <player> ..." (the soldiers left then); "GAME OVER <reason shown>" once the
+// game-over screen is up;
 // "KILLED <enemy> <true|false>" (whether this call killed it); "COLLECTING <jewel>";
 // "SPEAR <count>" (spears under this peer's container after a launch); "PRESSED <action>",
 // "RELEASED <action>"; "ECHOED <stamper>"; "PING <label text>" whenever the latency label
 // changes; the state: "OWNER <lobby owner> <true|false: this peer owns it>" as the message bus
 // answers, "SOLDIER <player> <x> <y> <z> <local|remote>" per soldier,
 // "ENEMY <id> <x> <y> <z> <alive|dead>" per enemy, "JEWEL <id> <x> <y> <z>" per jewel,
-// "SPEARS <count>", "SCORE <score> <label text>", "LATENCY <label text>", then "STATE END";
+// "SPEARS <count>", "SCORE <score> <label text>", "LATENCY <label text>", then "STATE END" (once
+// the game is over only "STATE END");
 // "BYE" at the end.
 // In: "REMOTE <remote> <hex>" (that player's description), "PRESS <action>" and
 // "RELEASE <action>" (the input actions that steer the local soldier), "KILL <enemy>" (a hit on
@@ -27,7 +31,7 @@
 // (sends every peer a heartbeat echo of that stamper, stamped that long ago), "STATE", "QUIT".
 // End of input quits as well.
 #include "class_registration.hpp"
-#include "game_wiring.hpp"
+#include "held_sync_server.hpp"
 #include "peer_console.hpp"
 #include "peer_side.hpp"
 
@@ -39,27 +43,38 @@
 #include "autoload/game_session_data.h"
 #include "autoload/game_sync_coordinator.h"
 #include "autoload/global_signal_carrier.h"
+#include "autoload/sync_manager.h"
 #include "multiplayer/events/heartbeat_event.h"
 #include "network_event_monitors/enemy_manager.h"
 #include "network_event_monitors/falling_spears_manager.h"
 #include "network_event_monitors/functional_game_message_bus.h"
 #include "network_event_monitors/gold_manager.h"
 #include "network_event_monitors/heartbeat_manager.h"
+#include "screens/game_over_screen.h"
+#include "screens/game_screen.h"
+#include "screens/loading_screen.h"
+#include "screens/mic_toggle.h"
+#include "util/function_name_resolver.h"
 #include "util/gd_string_util.h"
 #include "util/gd_util.h"
 
 #include <godot_cpp/classes/input.hpp>
 #include <godot_cpp/classes/label.hpp>
+#include <godot_cpp/classes/packed_scene.hpp>
+#include <godot_cpp/classes/resource_loader.hpp>
 #include <godot_cpp/classes/scene_tree.hpp>
 #include <godot_cpp/classes/timer.hpp>
 #include <godot_cpp/classes/window.hpp>
 #include <godot_cpp/core/class_db.hpp>
+#include <godot_cpp/core/object.hpp>
+#include <godot_standin/engine_host.hpp>
 
 #include <chrono>
 #include <cstdio>
 #include <iomanip>
 #include <memory>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -97,63 +112,148 @@ void set_period(Node *parent, const char *timer_name, const PeerArguments &argum
     }
 }
 
+// Listens to departures after the game screen has handled them (it connects later), and reports
+// what the screen did: the soldiers it removed, and the lobby owner's departure ending the game.
+class DepartureReporter : public Node {
+    GDCLASS(DepartureReporter, Node)
+
+public:
+    void watch(GameScreen *game, std::int64_t lobby_owner) {
+        screen = ObjectID(game->get_instance_id());
+        owner = lobby_owner;
+        const auto *session = get_node<GameSessionData>(GameSessionData::NODE_PATH);
+        for (const auto &[player_id, player] : session->get_players()) {
+            if (game->get_soldiers().get_player_from_id(player_id)) {
+                with_soldier.insert(player_id);
+            }
+        }
+        auto *carrier = get_node<GlobalSignalCarrier>(GlobalSignalCarrier::NODE_PATH);
+        GDUtil::connect(
+            carrier, GlobalSignalCarrier::SIGNAL_PLAYER_DISCONNECTED,
+            Callable(this,
+                     FunctionNameResolver::resolve<DepartureReporter, &DepartureReporter::on_player_disconnected>()),
+            0);
+    }
+
+    // The screen, queued for freeing by the end of its game, is still there within the frame.
+    void on_player_disconnected(std::int64_t player_id) {
+        auto *game = Object::cast_to<GameScreen>(ObjectDB::get_instance(screen));
+        if (game == nullptr) {
+            return;
+        }
+        if (with_soldier.contains(player_id) && !game->get_soldiers().get_player_from_id(player_id)) {
+            with_soldier.erase(player_id);
+            say("REMOVED " + std::to_string(player_id));
+            if (player_id == owner && game->is_game_ending()) {
+                say("HOST GONE");
+                std::string left = "SOLDIERS";
+                for (const std::int64_t remaining : with_soldier) {
+                    left += " " + std::to_string(remaining);
+                }
+                say(left);
+            }
+        }
+    }
+
+protected:
+    static void _bind_methods() {
+        ClassDB::bind_method(
+            D_METHOD(FunctionNameResolver::resolve<DepartureReporter, &DepartureReporter::on_player_disconnected>(),
+                     "player_id"),
+            &DepartureReporter::on_player_disconnected);
+    }
+
+private:
+    ObjectID screen;
+    std::int64_t owner = 0;
+    std::set<std::int64_t> with_soldier;
+};
+
 class GamePeer {
 public:
     explicit GamePeer(const PeerArguments &peer_arguments)
         : arguments(peer_arguments), side(ids_of(peer_arguments), peer_arguments.project_dir), links(side) {
         // The gameplay classes in the library's order, when the library does not register them.
         test_support::register_classes<RomanSoldier, Gold, FallingSpear, Orbiter, Enemy, EnemyManager, GoldManager,
-                                       FallingSpearsManager, HeartbeatManager, GameWiring>();
+                                       FallingSpearsManager, HeartbeatManager, MicToggle, LoadingScreen, GameOverScreen,
+                                       GameScreen, DepartureReporter>();
         // The probe stays out of the coordinator: the game's monitors observe the messages.
         side.probe()->set_line_sink(&say);
+        // The sync manager of the project's autoloads, connected as the lobby leaves it.
+        Window *root = tree()->get_root();
+        sync = memnew(SyncManager);
+        sync->set_name("SyncManager");
+        sync->set_scene_file_path("res://autoload/sync_manager.tscn");
+        root->add_child(sync);
+        sync_server.connect(sync);
     }
 
     int run() {
         run_peer_loop(
             input, side, [this](const std::string &line) { handle(line); },
             [this] {
-                if (links.report_progress()) {
+                links_up = links.report_progress() || links_up;
+                if (links_up && !started && sync->is_connected()) {
+                    started = true;
                     start_game();
                 }
                 report_latency();
+                report_game_over();
             },
             quitting);
         return 0;
     }
 
 private:
+    static SceneTree *tree() { return standin::EngineHost::get().get_tree(); }
+
+    // Null once the game has ended and a switch freed the screen.
+    [[nodiscard]] GameScreen *game() const { return Object::cast_to<GameScreen>(ObjectDB::get_instance(screen_id)); }
+
+    // As a switch does it: the game scene instanced, added to the root window and made current.
     void start_game() {
-        wiring = GameWiring::with_game_scene();
-        if (wiring == nullptr) {
+        const Ref<PackedScene> scene = ResourceLoader::get_singleton()->load(GameScreen::SCENE_PATH);
+        auto *screen = scene.is_valid() ? Object::cast_to<GameScreen>(scene->instantiate()) : nullptr;
+        if (screen == nullptr) {
             say("ERROR no game scene");
             return;
         }
-        Node *level = wiring->get_game_scene();
-        set_period(level->get_node<Node>(GameWiring::ENEMY_MANAGER_NAME), EnemyManager::ENEMY_SPAWN_TIMER_NAME,
+        set_period(screen->get_node<Node>(GameScreen::ENEMY_MANAGER_NAME), EnemyManager::ENEMY_SPAWN_TIMER_NAME,
                    arguments, ENEMY_PERIOD);
-        set_period(level->get_node<Node>(GameWiring::FALLING_SPEARS_MANAGER_NAME),
+        set_period(screen->get_node<Node>(GameScreen::FALLING_SPEARS_MANAGER_NAME),
                    FallingSpearsManager::SPEAR_SPAWN_TIMER_NAME, arguments, SPEAR_PERIOD);
-        set_period(level->get_node<Node>(GameWiring::HEARTBEAT_MANAGER_NAME), HeartbeatManager::HEARTBEAT_TIMER_NAME,
+        set_period(screen->get_node<Node>(GameScreen::HEARTBEAT_MANAGER_NAME), HeartbeatManager::HEARTBEAT_TIMER_NAME,
                    arguments, HEARTBEAT_PERIOD);
-        wiring->set_on_soldier_removed([this](std::int64_t player_id) {
-            say("REMOVED " + std::to_string(player_id));
-            if (player_id == side.ids().owner()) {
-                say("HOST GONE");
-            }
-        });
-        side.probe()->get_tree()->get_root()->add_child(wiring);
+        Window *root = tree()->get_root();
+        root->add_child(screen);
+        tree()->set_current_scene(screen);
+        screen_id = ObjectID(screen->get_instance_id());
+        auto *reporter = memnew(DepartureReporter);
+        reporter->set_name("DepartureReporter");
+        root->add_child(reporter);
+        reporter->watch(screen, side.ids().owner());
         say("CONNECTED");
     }
 
     void report_latency() {
-        if (wiring == nullptr) {
+        if (game() == nullptr) {
             return;
         }
-        const std::string text = label_text(wiring->get_heartbeat_manager(), HeartbeatManager::LATENCY_LABEL_NAME);
+        const std::string text = label_text(game()->get_heartbeat_manager(), HeartbeatManager::LATENCY_LABEL_NAME);
         if (text != latency_text) {
             latency_text = text;
             say("PING " + text);
         }
+    }
+
+    void report_game_over() {
+        const Node *current = tree()->get_current_scene();
+        if (game_over_reported || current == nullptr ||
+            current->get_scene_file_path() != String(GameScreen::GAME_OVER_SCENE_PATH)) {
+            return;
+        }
+        game_over_reported = true;
+        say("GAME OVER " + label_text(current, "GameOverReasonLabel"));
     }
 
     void handle(const std::string &line) {
@@ -166,7 +266,9 @@ private:
             links.apply_remote(rest);
         } else if (command == "QUIT") {
             quitting = true;
-        } else if (wiring == nullptr) {
+        } else if (command == "STATE" && started && game() == nullptr) {
+            say("STATE END");
+        } else if (game() == nullptr) {
             say("ERROR not in a game: " + command);
         } else if (command == "PRESS" || command == "RELEASE") {
             std::string action;
@@ -181,17 +283,17 @@ private:
         } else if (command == "KILL") {
             std::int64_t enemy_id = 0;
             words >> enemy_id;
-            const std::optional<Enemy *> enemy = wiring->get_enemy_manager()->find_enemy(enemy_id);
+            const std::optional<Enemy *> enemy = game()->get_enemy_manager()->find_enemy(enemy_id);
             const bool killed = enemy && (*enemy)->die(true);
             say("KILLED " + std::to_string(enemy_id) + (killed ? " true" : " false"));
         } else if (command == "COLLECT") {
             std::int64_t jewel_id = 0;
             words >> jewel_id;
-            auto *carrier = side.probe()->get_node<GlobalSignalCarrier>(GlobalSignalCarrier::NODE_PATH);
+            auto *carrier = tree()->get_root()->get_node<GlobalSignalCarrier>(GlobalSignalCarrier::NODE_PATH);
             GDUtil::emit_signal(carrier, GlobalSignalCarrier::SIGNAL_GOLD_COLLECTED, jewel_id);
             say("COLLECTING " + std::to_string(jewel_id));
         } else if (command == "SPEAR") {
-            wiring->get_falling_spears_manager()->spawn_local_spear();
+            game()->get_falling_spears_manager()->spawn_local_spear();
             say("SPEAR " + std::to_string(spears()->get_child_count()));
         } else if (command == "ECHO") {
             std::int64_t stamper = 0;
@@ -211,29 +313,30 @@ private:
     }
 
     [[nodiscard]] Node *spears() const {
-        return wiring->get_falling_spears_manager()->get_node<Node>(FallingSpearsManager::SPEARS_CONTAINER_NAME);
+        return game()->get_falling_spears_manager()->get_node<Node>(FallingSpearsManager::SPEARS_CONTAINER_NAME);
     }
 
     void report_state() {
-        const auto *session = side.probe()->get_node<GameSessionData>(GameSessionData::NODE_PATH);
-        const FunctionalGameMessageBus &bus = wiring->get_message_bus();
+        const auto *session = tree()->get_root()->get_node<GameSessionData>(GameSessionData::NODE_PATH);
+        GameScreen *screen = game();
+        const FunctionalGameMessageBus &bus = screen->get_message_bus();
         say("OWNER " + std::to_string(bus.get_lobby_owner_id()) + (bus.is_lobby_owner() ? " true" : " false"));
         for (const auto &[player_id, player] : session->get_players()) {
-            const std::optional<Node3D *> soldier = wiring->get_soldiers().get_player_from_id(player_id);
+            const std::optional<Node3D *> soldier = screen->get_soldiers().get_player_from_id(player_id);
             if (soldier) {
-                const bool local = *soldier == wiring->get_soldiers().get_local_player();
+                const bool local = *soldier == screen->get_soldiers().get_local_player();
                 say("SOLDIER " + std::to_string(player_id) + " " + text_of((*soldier)->get_global_position()) +
                     (local ? " local" : " remote"));
             }
         }
-        const Node *enemies = wiring->get_enemy_manager()->get_node<Node>(EnemyManager::ENEMY_CONTAINER_NAME);
+        const Node *enemies = game()->get_enemy_manager()->get_node<Node>(EnemyManager::ENEMY_CONTAINER_NAME);
         for (int index = 0; enemies != nullptr && index < enemies->get_child_count(); ++index) {
             if (const auto *enemy = Object::cast_to<Enemy>(enemies->get_child(index))) {
                 say("ENEMY " + std::to_string(enemy->get_id()) + " " + text_of(enemy->get_global_position()) +
                     (enemy->is_alive() ? " alive" : " dead"));
             }
         }
-        const Node *jewels = wiring->get_gold_manager()->get_node<Node>(GoldManager::GOLD_CONTAINER_NAME);
+        const Node *jewels = game()->get_gold_manager()->get_node<Node>(GoldManager::GOLD_CONTAINER_NAME);
         for (int index = 0; jewels != nullptr && index < jewels->get_child_count(); ++index) {
             if (const auto *jewel = Object::cast_to<Gold>(jewels->get_child(index))) {
                 if (!jewel->is_queued_for_deletion()) {
@@ -243,17 +346,23 @@ private:
         }
         say("SPEARS " + std::to_string(spears()->get_child_count()));
         say("SCORE " + std::to_string(session->get_game_score()) + " " +
-            label_text(wiring->get_gold_manager(), GoldManager::GOLD_LABEL_NAME));
-        say("LATENCY " + label_text(wiring->get_heartbeat_manager(), HeartbeatManager::LATENCY_LABEL_NAME));
+            label_text(game()->get_gold_manager(), GoldManager::GOLD_LABEL_NAME));
+        say("LATENCY " + label_text(game()->get_heartbeat_manager(), HeartbeatManager::LATENCY_LABEL_NAME));
         say("STATE END");
     }
 
     PeerArguments arguments;
+    // Outlives the engine, so the connection ends with the engine's shut-down.
+    test_support::HeldSyncServer sync_server;
     PeerSide side;
     LinkReports links;
     InputLines input;
-    GameWiring *wiring = nullptr;
+    SyncManager *sync = nullptr;
+    ObjectID screen_id;
     std::string latency_text;
+    bool links_up = false;
+    bool started = false;
+    bool game_over_reported = false;
     bool quitting = false;
 };
 
@@ -269,6 +378,8 @@ int main(int argc, char **argv) {
                      argv[0]);
         return 2;
     }
+    // Before any thread starts: the certificate of the peer's own sync server is trusted.
+    test_support::HeldSyncServer::trust();
     return run_peer_program([&arguments] {
         GamePeer peer(*arguments);
         return peer.run();

@@ -29,6 +29,7 @@ struct LoadsState {
 	std::unordered_map<std::string, std::shared_ptr<LoadTask>> by_path; // guarded by mutex
 	std::unordered_set<std::string> held; // guarded by mutex
 	std::unordered_set<std::string> failing; // guarded by mutex
+	std::unordered_map<std::string, float> progress; // of loads in progress; guarded by mutex
 	std::vector<std::thread> finished_threads; // of collected tasks, joined later; guarded by mutex
 };
 
@@ -93,7 +94,12 @@ ResourceLoader::ThreadLoadStatus ThreadedLoads::status(const std::string &p_path
 		r_progress = 0.0F;
 		return ResourceLoader::THREAD_LOAD_INVALID_RESOURCE;
 	}
-	r_progress = found->second->status == ResourceLoader::THREAD_LOAD_IN_PROGRESS ? 0.0F : 1.0F;
+	if (found->second->status != ResourceLoader::THREAD_LOAD_IN_PROGRESS) {
+		r_progress = 1.0F;
+	} else {
+		const auto set = state.progress.find(p_path);
+		r_progress = set == state.progress.end() ? 0.0F : set->second;
+	}
 	return found->second->status;
 }
 
@@ -134,6 +140,12 @@ void ThreadedLoadControl::release(const String &p_path) {
 	state.changed.notify_all();
 }
 
+void ThreadedLoadControl::set_progress(const String &p_path, float p_progress) {
+	LoadsState &state = loads_state();
+	const std::lock_guard lock(state.mutex);
+	state.progress.insert_or_assign(localized(p_path), p_progress);
+}
+
 void ThreadedLoadControl::make_fail(const String &p_path) {
 	LoadsState &state = loads_state();
 	const std::lock_guard lock(state.mutex);
@@ -148,6 +160,7 @@ void ThreadedLoadControl::reset() {
 		const std::lock_guard lock(state.mutex);
 		state.held.clear();
 		state.failing.clear();
+		state.progress.clear();
 		state.changed.notify_all();
 		threads.swap(state.finished_threads);
 		for (auto &[path, task] : state.by_path) {

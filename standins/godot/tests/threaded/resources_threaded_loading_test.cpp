@@ -133,6 +133,21 @@ TEST_F(ThreadedLoading, AHeldLoadStaysInProgressUntilReleased) {
 	memdelete(level);
 }
 
+TEST_F(ThreadedLoading, AHeldLoadReportsTheProgressSetForItUntilItHasLoaded) {
+	standin::ThreadedLoadControl::hold("res://level.tscn");
+	standin::ThreadedLoadControl::set_progress("level.tscn", 0.4F);
+	ASSERT_EQ(loader()->load_threaded_request("res://level.tscn"), OK);
+	Array progress;
+	EXPECT_EQ(loader()->load_threaded_get_status("res://level.tscn", progress), ResourceLoader::THREAD_LOAD_IN_PROGRESS);
+	EXPECT_FLOAT_EQ(static_cast<double>(progress[0]), 0.4);
+
+	standin::ThreadedLoadControl::release("res://level.tscn");
+	EXPECT_EQ(wait_for_end("res://level.tscn"), ResourceLoader::THREAD_LOAD_LOADED);
+	loader()->load_threaded_get_status("res://level.tscn", progress);
+	EXPECT_FLOAT_EQ(static_cast<double>(progress[0]), 1.0);
+	EXPECT_TRUE(loader()->load_threaded_get("res://level.tscn").is_valid());
+}
+
 TEST_F(ThreadedLoading, GetWaitsForAHeldLoad) {
 	standin::ThreadedLoadControl::hold("res://level.tscn");
 	ASSERT_EQ(loader()->load_threaded_request("res://level.tscn"), OK);
