@@ -26,6 +26,10 @@
 #include "network_event_monitors/falling_spears_manager.h"
 #include "network_event_monitors/gold_manager.h"
 #include "network_event_monitors/heartbeat_manager.h"
+#include "screens/game_over_screen.h"
+#include "screens/game_screen.h"
+#include "screens/home_screen.h"
+#include "screens/loading_screen.h"
 #include "screens/mic_toggle.h"
 #include "voice_chat/voice_chat.h"
 
@@ -58,6 +62,10 @@ void initialize_quillmoor_module(ModuleInitializationLevel level) {
     GDREGISTER_RUNTIME_CLASS(GlobalSignalCarrier);
     GDREGISTER_RUNTIME_CLASS(Settings);
     GDREGISTER_RUNTIME_CLASS(VoiceChat);
+    GDREGISTER_CLASS(HomeScreen);
+    GDREGISTER_CLASS(GameScreen);
+    GDREGISTER_CLASS(GameOverScreen);
+    GDREGISTER_CLASS(LoadingScreen);
     GDREGISTER_CLASS(MicToggle);
     GDREGISTER_CLASS(DamageIndicator);
     GDREGISTER_CLASS(TouchEventListener);

@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <godot_cpp/classes/engine.hpp>
@@ -27,6 +28,10 @@
 #include "network_event_monitors/gold_manager.h"
 #include "network_event_monitors/heartbeat_manager.h"
 #include "register_types.h"
+#include "screens/game_over_screen.h"
+#include "screens/game_screen.h"
+#include "screens/home_screen.h"
+#include "screens/loading_screen.h"
 #include "screens/mic_toggle.h"
 #include "voice_chat/voice_chat.h"
 
@@ -69,6 +74,10 @@ constexpr ExpectedClass EXPECTED_CLASSES[] = {
     {"GlobalSignalCarrier", "Node", true, &is_library_instance<GlobalSignalCarrier>},
     {"Settings", "Node", true, &is_library_instance<Settings>},
     {"VoiceChat", "Node", true, &is_library_instance<VoiceChat>},
+    {"HomeScreen", "Control", false, &is_library_instance<HomeScreen>},
+    {"GameScreen", "Control", false, &is_library_instance<GameScreen>},
+    {"GameOverScreen", "Control", false, &is_library_instance<GameOverScreen>},
+    {"LoadingScreen", "Control", false, &is_library_instance<LoadingScreen>},
     {"MicToggle", "Area2D", false, &is_library_instance<MicToggle>},
     {"DamageIndicator", "Control", false, &is_library_instance<DamageIndicator>},
     {"TouchEventListener", "Control", false, &is_library_instance<TouchEventListener>},
@@ -146,6 +155,22 @@ TEST_F(RegistrationTest, RuntimeClassesArePlaceholdersOnlyInTheEditor) {
             memdelete(instance);
         }
     }
+}
+
+// Screens connect their buttons through the resolved names, so the engine's method list of a
+// screen holds exactly those names.
+TEST_F(RegistrationTest, HomeScreenBindsItsThreeButtonHandlersUnderTheirResolvedNames) {
+    ASSERT_TRUE(library->load());
+    library->initialize_up_to();
+
+    std::vector<std::string> names;
+    for (const godot::standin::BoundMethodInfo &method : ClassDBIntrospection::get_method_list("HomeScreen")) {
+        names.emplace_back(String(method.name).utf8().get_data());
+    }
+    const std::string prefix =
+        "static const char *FunctionNameResolver::resolve() [T = HomeScreen, Method = &HomeScreen::";
+    EXPECT_THAT(names, testing::ElementsAre(prefix + "on_play_clicked]", prefix + "on_settings_clicked]",
+                                            prefix + "on_quit_clicked]"));
 }
 
 } // namespace
