@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -208,6 +209,21 @@ TEST_F(HomeScreenTest, QuitDisablesTheButtonsAndEndsTheProgramWithExitCodeZero) 
     user.click_on(button(home, HomeScreen::PLAY_BUTTON_NAME));
     engine.iterations(2);
     EXPECT_EQ(current_scene(), home);
+}
+
+// As the engine's runner starts the project: its global nodes, then its main scene. The runner
+// exits with the code of the game's quit.
+TEST_F(HomeScreenTest, TheProjectStartsOnTheHomeScreenWhoseQuitEndsTheRunWithCodeZero) {
+    const std::optional<standin::ProjectConfig> config = standin::ProjectConfig::load(QUILLMOOR_GAME_PROJECT_DIR);
+    ASSERT_TRUE(config.has_value());
+    boot_project(instance(config->main_scene.c_str()));
+    auto *home = Object::cast_to<HomeScreen>(current_scene());
+    ASSERT_NE(home, nullptr);
+    EXPECT_TRUE(engine.iterations(1));
+
+    user.click_on(button(home, HomeScreen::QUIT_BUTTON_NAME));
+    EXPECT_FALSE(engine.iterations(1));
+    EXPECT_EQ(EngineHost::get().get_exit_code(), 0);
 }
 
 } // namespace
