@@ -5,7 +5,7 @@
 // (the release preset gives the figures worth quoting).
 #include "class_registration.hpp"
 #include "game_global_nodes.hpp"
-#include "held_sync_server.hpp"
+#include "support/loopback_sync_server.hpp"
 
 #include "assets/characters/roman_soldier.h"
 #include "assets/combat/falling_spear.h"
@@ -173,7 +173,7 @@ private:
         }
     }
 
-    test_support::HeldSyncServer server;
+    test_support::LoopbackSyncServer server;
 };
 
 std::size_t serialised_size(const game_events::GameEvent &event) {
@@ -265,7 +265,7 @@ BENCHMARK(BM_PhysicsFrame)->Iterations(60)->Repetitions(5)->Unit(benchmark::kMic
 } // namespace
 
 int main(int argc, char **argv) {
-    test_support::HeldSyncServer::trust();
+    test_support::LoopbackSyncServer::trust();
     benchmark::Initialize(&argc, argv);
     // Standard output is the benchmark's. The game has no linked peer, so every broadcast would log
     // that it found no agent: only critical lines are let through.

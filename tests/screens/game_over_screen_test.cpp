@@ -5,7 +5,6 @@
 #include "screens/screen_scenes.h"
 
 #include "screens_fixture.hpp"
-#include "sync_server.hpp"
 
 #include "sync/events/chat_message_request.h"
 #include "sync/events/game_over_request.h"
@@ -27,8 +26,8 @@ namespace {
 
 using namespace godot;
 using godot::standin::testing::UserInput;
-using screens_test::LocalSyncServer;
 using screens_test::ScreensTest;
+using test_support::LoopbackSyncServer;
 
 constexpr std::int32_t SCORE = 1234;
 // Sent by the test after the screen is up: whatever the screen sent arrives before it.
@@ -67,9 +66,9 @@ protected:
         return Object::cast_to<GameOverScreen>(current_scene());
     }
 
-    void connect_to(LocalSyncServer &server) {
-        server.serve(sync_manager);
-        sync_manager->start();
+    void connect_to(LoopbackSyncServer &server) {
+        listen_to_sync_signals(sync_manager);
+        server.connect(sync_manager);
         ASSERT_TRUE(iterate_until([&] { return sync_manager->is_connected(); }));
     }
 
@@ -149,7 +148,7 @@ class GameOverScoreReportTest : public GameOverScreenTest, public testing::WithP
 TEST_P(GameOverScoreReportTest, OnlyTheLobbyOwnerWithAnOpenConnectionReportsTheScoreOnce) {
     const ScoreReportCase &row = GetParam();
     boot_game();
-    LocalSyncServer server;
+    LoopbackSyncServer server;
     if (row.online) {
         connect_to(server);
     }

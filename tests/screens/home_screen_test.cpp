@@ -4,7 +4,6 @@
 #include "screens/screen_scenes.h"
 
 #include "screens_fixture.hpp"
-#include "sync_server.hpp"
 
 #include "multiplayer/juice/ice_options.h"
 
@@ -26,8 +25,8 @@ namespace {
 using namespace godot;
 using godot::standin::EngineHost;
 using godot::standin::testing::UserInput;
-using screens_test::LocalSyncServer;
 using screens_test::ScreensTest;
+using test_support::LoopbackSyncServer;
 
 constexpr std::int64_t REMOTE_PLAYER = 42;
 
@@ -106,9 +105,9 @@ TEST_F(HomeScreenTest, EnteringItClosesTheConnectionForgetsThePeerLinksAndStopsT
     auto *voice_chat = global<VoiceChat>(VoiceChat::NODE_PATH);
     ASSERT_TRUE(sync_manager != nullptr && traversal != nullptr && voice_chat != nullptr);
 
-    LocalSyncServer server;
-    server.serve(sync_manager);
-    sync_manager->start();
+    LoopbackSyncServer server;
+    listen_to_sync_signals(sync_manager);
+    server.connect(sync_manager);
     ASSERT_TRUE(iterate_until([&] { return sync_manager->is_connected(); }));
 
     // State that only the callbacks keep.

@@ -320,9 +320,8 @@ void GameScreen::sync_player_disconnected(const flatsync::GameRoomPlayerStateCha
         SPDLOG_WARN("Dropping a player state change message without its value");
         return;
     }
-    // Generated tables hide their base; the field's presence is the base's to tell.
-    const bool has_state = reinterpret_cast<const flatbuffers::Table *>(response)->CheckField(
-        flatsync::GameRoomPlayerStateChangedResponse::VT_STATE);
+    const bool has_state =
+        flatbuffers::IsFieldPresent(response, flatsync::GameRoomPlayerStateChangedResponse::VT_STATE);
     if (!has_state || response->state() != flatsync::GameRoomPlayerState_PlayerLeave) {
         SPDLOG_WARN("Ignoring player state change message: {}", EnumUtil::to_string(response->state()));
         return;

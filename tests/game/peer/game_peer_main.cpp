@@ -31,9 +31,9 @@
 // (sends every peer a heartbeat echo of that stamper, stamped that long ago), "STATE", "QUIT".
 // End of input quits as well.
 #include "class_registration.hpp"
-#include "held_sync_server.hpp"
 #include "peer_console.hpp"
 #include "peer_side.hpp"
+#include "support/loopback_sync_server.hpp"
 
 #include "assets/characters/roman_soldier.h"
 #include "assets/combat/falling_spear.h"
@@ -353,7 +353,7 @@ private:
 
     PeerArguments arguments;
     // Outlives the engine, so the connection ends with the engine's shut-down.
-    test_support::HeldSyncServer sync_server;
+    test_support::LoopbackSyncServer sync_server;
     PeerSide side;
     LinkReports links;
     InputLines input;
@@ -379,7 +379,7 @@ int main(int argc, char **argv) {
         return 2;
     }
     // Before any thread starts: the certificate of the peer's own sync server is trusted.
-    test_support::HeldSyncServer::trust();
+    test_support::LoopbackSyncServer::trust();
     return run_peer_program([&arguments] {
         GamePeer peer(*arguments);
         return peer.run();

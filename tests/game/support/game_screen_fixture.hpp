@@ -3,7 +3,7 @@
 #include "bounded_wait.hpp"
 #include "class_registration.hpp"
 #include "gameplay_fixture.hpp"
-#include "held_sync_server.hpp"
+#include "support/loopback_sync_server.hpp"
 
 #include "assets/characters/roman_soldier.h"
 #include "assets/combat/falling_spear.h"
@@ -47,7 +47,7 @@ namespace test_support {
 // keeps it. An online game needs its server connection up: connect_sync() first.
 class GameScreenTest : public GameplayTest {
 protected:
-    static void SetUpTestSuite() { HeldSyncServer::trust(); }
+    static void SetUpTestSuite() { LoopbackSyncServer::trust(); }
 
     void SetUp() override {
         GameplayTest::SetUp();
@@ -89,7 +89,7 @@ protected:
 
     // The sync manager connected to a server that keeps the connection open.
     void connect_sync() {
-        server = std::make_unique<HeldSyncServer>();
+        server = std::make_unique<LoopbackSyncServer>();
         server->connect(sync);
         ASSERT_TRUE(frames_until([this] { return sync->is_connected(); })) << "no server connection";
     }
@@ -188,7 +188,7 @@ protected:
     VoiceChat *voice = nullptr;
     GameScreen *level = nullptr;
     godot::ObjectID game_id;
-    std::unique_ptr<HeldSyncServer> server;
+    std::unique_ptr<LoopbackSyncServer> server;
 };
 
 } // namespace test_support

@@ -9,6 +9,7 @@
 #include "autoload/settings.h"
 #include "autoload/sync_manager.h"
 #include "screens/loading_screen.h"
+#include "support/loopback_sync_server.hpp"
 #include "util/gd_string_util.h"
 #include "voice_chat/voice_chat.h"
 
@@ -18,6 +19,7 @@
 #include <godot_cpp/classes/scene_tree.hpp>
 #include <godot_cpp/classes/window.hpp>
 #include <godot_cpp/core/object.hpp>
+#include <godot_standin/callable_function.hpp>
 #include <godot_standin/project.hpp>
 #include <godot_standin/threaded_loading.hpp>
 #include <godot_standin_harness/engine_fixture.hpp>
@@ -37,6 +39,19 @@ namespace screens_test {
 class ScreensTest : public godot::standin::testing::EngineTest {
 protected:
     static constexpr std::chrono::seconds DEADLINE{10};
+
+    // Before any thread starts.
+    static void SetUpTestSuite() { test_support::LoopbackSyncServer::trust(); }
+
+    // A listener on each of the manager's signals, as a screen that talks to the server has (a
+    // signal nobody listens to is an error for the manager).
+    static void listen_to_sync_signals(SyncManager *manager) {
+        for (const char *signal : {SyncManager::SIGNAL_CONNECTED, SyncManager::SIGNAL_MESSAGE_RECEIVED,
+                                   SyncManager::SIGNAL_ERROR, SyncManager::SIGNAL_DISCONNECTED}) {
+            manager->connect(signal, godot::standin::make_function_callable(
+                                         [](const godot::Variant **, int) { return godot::Variant(); }, manager));
+        }
+    }
 
     void SetUp() override {
         godot::standin::ProjectFolder::set_current(QUILLMOOR_GAME_PROJECT_DIR);
