@@ -9,6 +9,8 @@
 
 namespace godot {
 class Control;
+class OptionButton;
+class Slider;
 } // namespace godot
 
 namespace godot::standin::testing {
@@ -53,6 +55,18 @@ public:
 	void click_on(const Control *p_control);
 	void tap_on(const Control *p_control);
 	static Vector2 centre_of(const Control *p_control);
+	// A point of the control given in its own frame, where the viewport shows it.
+	static Vector2 point_on(const Control *p_control, const Vector2 &p_local);
+
+	// A left press at p_from_ratio along the slider's bar, a move to p_to_ratio, a release.
+	// Ratio 0 is the minimum's end (the left, or a vertical slider's bottom).
+	void drag_slider(const Slider *p_slider, double p_from_ratio, double p_to_ratio);
+	// A left click at p_ratio along the bar.
+	void click_slider(const Slider *p_slider, double p_ratio);
+
+	// A click on the option button, which opens its list, then a click on the item where the list
+	// shows it. Queued at once: the list is placed by the button's current rectangle.
+	void pick_option(const OptionButton *p_button, int32_t p_index);
 
 private:
 	std::map<int32_t, Vector2> fingers;
