@@ -91,6 +91,28 @@ void UserInput::key_tap(Key p_key) {
 	key_release(p_key);
 }
 
+void UserInput::type_text(const String &p_text) {
+	for (int64_t i = 0; i < p_text.length(); ++i) {
+		const char32_t character = p_text.ptr()[i];
+		Key keycode = KEY_NONE;
+		if (character >= U'a' && character <= U'z') {
+			keycode = static_cast<Key>(character - U'a' + U'A');
+		} else if (character < 128) {
+			keycode = static_cast<Key>(character);
+		}
+		for (const bool pressed : { true, false }) {
+			Ref<InputEventKey> key;
+			key.instantiate();
+			key->set_keycode(keycode);
+			key->set_physical_keycode(keycode);
+			key->set_unicode(pressed ? character : 0);
+			key->set_shift_pressed(character >= U'A' && character <= U'Z');
+			key->set_pressed(pressed);
+			send(key);
+		}
+	}
+}
+
 void UserInput::action_press(const StringName &p_action, float p_strength) {
 	Ref<InputEventAction> action;
 	action.instantiate();

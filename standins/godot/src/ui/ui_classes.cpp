@@ -9,6 +9,7 @@
 #include <godot_cpp/classes/h_scroll_bar.hpp>
 #include <godot_cpp/classes/h_slider.hpp>
 #include <godot_cpp/classes/label.hpp>
+#include <godot_cpp/classes/line_edit.hpp>
 #include <godot_cpp/classes/node2d.hpp>
 #include <godot_cpp/classes/option_button.hpp>
 #include <godot_cpp/classes/progress_bar.hpp>
@@ -50,6 +51,7 @@ void register_ui_classes() {
 	ClassDB::register_engine_class<CheckButton>();
 	ClassDB::register_engine_class<CheckBox>();
 	ClassDB::register_engine_class<OptionButton>();
+	ClassDB::register_engine_class<LineEdit>();
 	standin::ViewportAccess::set_gui_route(&standin::route_gui_input);
 }
 

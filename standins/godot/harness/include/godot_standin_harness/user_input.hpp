@@ -1,6 +1,7 @@
 #pragma once
 
 #include <godot_cpp/classes/global_constants.hpp>
+#include <godot_cpp/variant/string.hpp>
 #include <godot_cpp/variant/string_name.hpp>
 #include <godot_cpp/variant/vector2.hpp>
 
@@ -36,6 +37,11 @@ public:
 	void key_press(Key p_key, bool p_echo = false);
 	void key_release(Key p_key);
 	void key_tap(Key p_key);
+	// Each character as a key press carrying it as unicode (with the key of a US layout for
+	// ASCII, none else), then the release: what a keyboard gives the focused control.
+	void type_text(const String &p_text);
+	// Enter, which submits a line edit's text.
+	void press_enter() { key_tap(KEY_ENTER); }
 
 	// InputEventAction events.
 	void action_press(const StringName &p_action, float p_strength = 1.0f);
