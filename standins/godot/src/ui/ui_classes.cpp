@@ -5,15 +5,18 @@
 #include <godot_cpp/classes/check_box.hpp>
 #include <godot_cpp/classes/check_button.hpp>
 #include <godot_cpp/classes/color_rect.hpp>
+#include <godot_cpp/classes/container.hpp>
 #include <godot_cpp/classes/control.hpp>
 #include <godot_cpp/classes/h_scroll_bar.hpp>
 #include <godot_cpp/classes/h_slider.hpp>
+#include <godot_cpp/classes/item_list.hpp>
 #include <godot_cpp/classes/label.hpp>
 #include <godot_cpp/classes/line_edit.hpp>
 #include <godot_cpp/classes/node2d.hpp>
 #include <godot_cpp/classes/option_button.hpp>
 #include <godot_cpp/classes/progress_bar.hpp>
 #include <godot_cpp/classes/scene_tree.hpp>
+#include <godot_cpp/classes/scroll_container.hpp>
 #include <godot_cpp/classes/sprite2d.hpp>
 #include <godot_cpp/classes/texture_button.hpp>
 #include <godot_cpp/classes/texture_rect.hpp>
@@ -52,6 +55,9 @@ void register_ui_classes() {
 	ClassDB::register_engine_class<CheckBox>();
 	ClassDB::register_engine_class<OptionButton>();
 	ClassDB::register_engine_class<LineEdit>();
+	ClassDB::register_engine_class<ItemList>();
+	ClassDB::register_engine_class<Container>();
+	ClassDB::register_engine_class<ScrollContainer>();
 	standin::ViewportAccess::set_gui_route(&standin::route_gui_input);
 }
 
