@@ -8,6 +8,9 @@
 #include <godot_cpp/classes/input_event_mouse_motion.hpp>
 #include <godot_cpp/classes/input_event_screen_drag.hpp>
 #include <godot_cpp/classes/input_event_screen_touch.hpp>
+#include <godot_cpp/classes/option_button.hpp>
+#include <godot_cpp/classes/v_slider.hpp>
+#include <godot_standin/class_access.hpp>
 
 namespace godot::standin::testing {
 
@@ -88,6 +91,28 @@ void UserInput::key_tap(Key p_key) {
 	key_release(p_key);
 }
 
+void UserInput::type_text(const String &p_text) {
+	for (int64_t i = 0; i < p_text.length(); ++i) {
+		const char32_t character = p_text.ptr()[i];
+		Key keycode = KEY_NONE;
+		if (character >= U'a' && character <= U'z') {
+			keycode = static_cast<Key>(character - U'a' + U'A');
+		} else if (character < 128) {
+			keycode = static_cast<Key>(character);
+		}
+		for (const bool pressed : { true, false }) {
+			Ref<InputEventKey> key;
+			key.instantiate();
+			key->set_keycode(keycode);
+			key->set_physical_keycode(keycode);
+			key->set_unicode(pressed ? character : 0);
+			key->set_shift_pressed(character >= U'A' && character <= U'Z');
+			key->set_pressed(pressed);
+			send(key);
+		}
+	}
+}
+
 void UserInput::action_press(const StringName &p_action, float p_strength) {
 	Ref<InputEventAction> action;
 	action.instantiate();
@@ -166,7 +191,39 @@ void UserInput::tap_on(const Control *p_control) {
 }
 
 Vector2 UserInput::centre_of(const Control *p_control) {
-	return p_control->get_global_transform_with_canvas().xform(p_control->get_size() / 2);
+	return point_on(p_control, p_control->get_size() / 2);
+}
+
+Vector2 UserInput::point_on(const Control *p_control, const Vector2 &p_local) {
+	return p_control->get_global_transform_with_canvas().xform(p_local);
+}
+
+namespace {
+
+Vector2 slider_point(const Slider *p_slider, double p_ratio) {
+	const Vector2 size = p_slider->get_size();
+	if (Object::cast_to<VSlider>(p_slider) != nullptr) {
+		return UserInput::point_on(p_slider, Vector2(size.x / 2, real_t((1.0 - p_ratio) * size.y)));
+	}
+	return UserInput::point_on(p_slider, Vector2(real_t(p_ratio * size.x), size.y / 2));
+}
+
+} // namespace
+
+void UserInput::drag_slider(const Slider *p_slider, double p_from_ratio, double p_to_ratio) {
+	mouse_press(MOUSE_BUTTON_LEFT, slider_point(p_slider, p_from_ratio));
+	mouse_move(slider_point(p_slider, p_to_ratio));
+	mouse_release(MOUSE_BUTTON_LEFT, slider_point(p_slider, p_to_ratio));
+}
+
+void UserInput::pick_option(const OptionButton *p_button, int32_t p_index) {
+	click_on(p_button);
+	const Rect2 item = standin::OptionButtonAccess::popup_item_rect(p_button, p_index);
+	mouse_click(MOUSE_BUTTON_LEFT, item.get_center());
+}
+
+void UserInput::click_slider(const Slider *p_slider, double p_ratio) {
+	mouse_click(MOUSE_BUTTON_LEFT, slider_point(p_slider, p_ratio));
 }
 
 } // namespace godot::standin::testing

@@ -70,7 +70,7 @@ TEST_F(UiButtonTest, AToggleButtonFlipsItsState) {
 	engine.iterations(1);
 
 	EXPECT_TRUE(button->is_pressed());
-	EXPECT_EQ(journal(), (Journal{ "button_down Play", "toggled Play", "button_up Play" }));
+	EXPECT_EQ(journal(), (Journal{ "button_down Play", "toggled Play", "pressed Play", "button_up Play" }));
 }
 
 struct RangeCase {

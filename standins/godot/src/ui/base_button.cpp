@@ -28,6 +28,12 @@ void BaseButton::set_pressed(bool p_pressed) {
 	emit_signal("toggled", button_pressed);
 }
 
+void BaseButton::set_pressed_no_signal(bool p_pressed) {
+	if (toggle_mode) {
+		button_pressed = p_pressed;
+	}
+}
+
 // The left mouse button, or "ui_accept" (without echoes) while focused, as the engine's buttons.
 void BaseButton::_standin_gui_input(const Ref<InputEvent> &p_event) {
 	if (disabled) {
@@ -51,6 +57,11 @@ void BaseButton::on_action(bool p_down, bool p_over) {
 	if (p_down) {
 		pressing_inside = true;
 		emit_signal("button_down");
+		if (ObjectDB::get_instance(self) != this || action_mode != ACTION_MODE_BUTTON_PRESS) {
+			return;
+		}
+		pressing_inside = false;
+		activate();
 		return;
 	}
 	if (pressing_inside && p_over) {
@@ -63,9 +74,18 @@ void BaseButton::on_action(bool p_down, bool p_over) {
 	emit_signal("button_up");
 }
 
+// A toggle reports its new state, then the press, as the engine's.
 void BaseButton::activate() {
+	const ObjectID self(get_instance_id());
 	if (toggle_mode) {
-		set_pressed(!button_pressed);
+		button_pressed = !button_pressed;
+		emit_signal("toggled", button_pressed);
+		if (ObjectDB::get_instance(self) != this) {
+			return;
+		}
+	}
+	_standin_pressed();
+	if (ObjectDB::get_instance(self) != this) {
 		return;
 	}
 	emit_signal("pressed");
@@ -82,6 +102,9 @@ void BaseButton::_bind_methods() {
 	ADD_PROPERTY(PropertyInfo(Variant::BOOL, "disabled"), "set_disabled", "is_disabled");
 	ADD_PROPERTY(PropertyInfo(Variant::BOOL, "toggle_mode"), "set_toggle_mode", "is_toggle_mode");
 	ADD_PROPERTY(PropertyInfo(Variant::BOOL, "button_pressed"), "set_pressed", "is_pressed");
+	ClassDB::bind_method(D_METHOD("set_action_mode", "mode"), &BaseButton::set_action_mode_value);
+	ClassDB::bind_method(D_METHOD("get_action_mode"), &BaseButton::get_action_mode_value);
+	ADD_PROPERTY(PropertyInfo(Variant::INT, "action_mode"), "set_action_mode", "get_action_mode");
 	ADD_SIGNAL(MethodInfo("pressed"));
 	ADD_SIGNAL(MethodInfo("button_down"));
 	ADD_SIGNAL(MethodInfo("button_up"));

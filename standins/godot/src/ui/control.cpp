@@ -1,3 +1,4 @@
+#include <godot_cpp/classes/container.hpp>
 #include <godot_cpp/classes/control.hpp>
 #include <godot_cpp/classes/viewport.hpp>
 #include <godot_cpp/core/error_macros.hpp>
@@ -235,6 +236,13 @@ void Control::set_custom_minimum_size(const Vector2 &p_size) {
 void Control::update_minimum_size() {
 	_standin_update_layout();
 	emit_signal("minimum_size_changed");
+	sort_parent_container();
+}
+
+void Control::sort_parent_container() {
+	if (auto *container = Object::cast_to<Container>(get_parent())) {
+		container->queue_sort();
+	}
 }
 
 Vector2 Control::get_combined_minimum_size() const {
@@ -489,6 +497,7 @@ void Control::_standin_notification(int p_what) {
 	CanvasItem::_standin_notification(p_what);
 	switch (p_what) {
 		case NOTIFICATION_ENTER_TREE:
+			sort_parent_container();
 			if (get_parent_item() == nullptr) {
 				// Laid out in the viewport: follow its size.
 				Viewport *viewport = get_viewport();
@@ -504,6 +513,7 @@ void Control::_standin_notification(int p_what) {
 			_standin_update_layout();
 			break;
 		case NOTIFICATION_EXIT_TREE: {
+			sort_parent_container();
 			Viewport *viewport = get_viewport();
 			if (viewport_size_connection.is_valid()) {
 				viewport->disconnect("size_changed", viewport_size_connection);
@@ -521,6 +531,7 @@ void Control::_standin_notification(int p_what) {
 		} break;
 		case NOTIFICATION_VISIBILITY_CHANGED:
 			drop_focus_when_hidden();
+			sort_parent_container();
 			break;
 		case NOTIFICATION_RESIZED:
 			emit_signal("resized");

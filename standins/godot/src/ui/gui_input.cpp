@@ -6,6 +6,7 @@
 #include <godot_cpp/classes/input_event_mouse_motion.hpp>
 #include <godot_cpp/classes/input_event_screen_drag.hpp>
 #include <godot_cpp/classes/input_event_screen_touch.hpp>
+#include <godot_cpp/classes/option_button.hpp>
 #include <godot_cpp/classes/viewport.hpp>
 #include <godot_cpp/core/object.hpp>
 #include <godot_standin/class_access.hpp>
@@ -222,6 +223,24 @@ void route_key(Viewport *p_viewport, const Ref<InputEvent> &p_key) {
 	}
 }
 
+// An open popup list takes every pointer event and key, wherever they are, as the engine's popup
+// window does; the controls' hold on the mouse ends with it.
+bool route_to_popup(Viewport *p_viewport, const Ref<InputEvent> &p_event) {
+	auto *owner = Object::cast_to<OptionButton>(ObjectDB::get_instance(ViewportAccess::popup_owner(p_viewport)));
+	if (owner == nullptr || !owner->is_popup_shown() || !owner->is_inside_tree()) {
+		return false;
+	}
+	if (!is_pointer(p_event) && Object::cast_to<InputEventKey>(p_event.ptr()) == nullptr) {
+		return false;
+	}
+	if (Object::cast_to<InputEventMouseButton>(p_event.ptr()) != nullptr) {
+		ViewportAccess::mouse_focus(p_viewport) = ObjectID();
+		ViewportAccess::mouse_focus_buttons(p_viewport) = 0;
+	}
+	OptionButtonAccess::popup_input(owner, p_event);
+	return true;
+}
+
 } // namespace
 
 Control *find_control_at(Viewport *p_viewport, const Vector2 &p_point) {
@@ -242,6 +261,10 @@ Control *find_control_at(Viewport *p_viewport, const Vector2 &p_point) {
 }
 
 void route_gui_input(Viewport *p_viewport, const Ref<InputEvent> &p_event) {
+	if (route_to_popup(p_viewport, p_event)) {
+		p_viewport->set_input_as_handled();
+		return;
+	}
 	bool stopped = false;
 	if (const Ref<InputEventScreenTouch> touch = p_event; touch.is_valid()) {
 		stopped = route_touch(p_viewport, touch);

@@ -2,15 +2,26 @@
 
 #include <godot_cpp/classes/button.hpp>
 #include <godot_cpp/classes/canvas_item.hpp>
+#include <godot_cpp/classes/check_box.hpp>
+#include <godot_cpp/classes/check_button.hpp>
 #include <godot_cpp/classes/color_rect.hpp>
+#include <godot_cpp/classes/container.hpp>
 #include <godot_cpp/classes/control.hpp>
+#include <godot_cpp/classes/h_scroll_bar.hpp>
+#include <godot_cpp/classes/h_slider.hpp>
+#include <godot_cpp/classes/item_list.hpp>
 #include <godot_cpp/classes/label.hpp>
+#include <godot_cpp/classes/line_edit.hpp>
 #include <godot_cpp/classes/node2d.hpp>
+#include <godot_cpp/classes/option_button.hpp>
 #include <godot_cpp/classes/progress_bar.hpp>
 #include <godot_cpp/classes/scene_tree.hpp>
+#include <godot_cpp/classes/scroll_container.hpp>
 #include <godot_cpp/classes/sprite2d.hpp>
 #include <godot_cpp/classes/texture_button.hpp>
 #include <godot_cpp/classes/texture_rect.hpp>
+#include <godot_cpp/classes/v_scroll_bar.hpp>
+#include <godot_cpp/classes/v_slider.hpp>
 #include <godot_cpp/classes/window.hpp>
 #include <godot_standin/class_access.hpp>
 #include <godot_standin/engine_classes.hpp>
@@ -31,9 +42,22 @@ void register_ui_classes() {
 	ClassDB::register_engine_class<ColorRect>();
 	ClassDB::register_engine_class<Range>();
 	ClassDB::register_engine_class<ProgressBar>();
+	ClassDB::register_engine_class<Slider>();
+	ClassDB::register_engine_class<HSlider>();
+	ClassDB::register_engine_class<VSlider>();
+	ClassDB::register_engine_class<ScrollBar>();
+	ClassDB::register_engine_class<HScrollBar>();
+	ClassDB::register_engine_class<VScrollBar>();
 	ClassDB::register_engine_class<BaseButton>();
 	ClassDB::register_engine_class<Button>();
 	ClassDB::register_engine_class<TextureButton>();
+	ClassDB::register_engine_class<CheckButton>();
+	ClassDB::register_engine_class<CheckBox>();
+	ClassDB::register_engine_class<OptionButton>();
+	ClassDB::register_engine_class<LineEdit>();
+	ClassDB::register_engine_class<ItemList>();
+	ClassDB::register_engine_class<Container>();
+	ClassDB::register_engine_class<ScrollContainer>();
 	standin::ViewportAccess::set_gui_route(&standin::route_gui_input);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <godot_cpp/classes/global_constants.hpp>
+#include <godot_cpp/variant/string.hpp>
 #include <godot_cpp/variant/string_name.hpp>
 #include <godot_cpp/variant/vector2.hpp>
 
@@ -9,6 +10,8 @@
 
 namespace godot {
 class Control;
+class OptionButton;
+class Slider;
 } // namespace godot
 
 namespace godot::standin::testing {
@@ -34,6 +37,11 @@ public:
 	void key_press(Key p_key, bool p_echo = false);
 	void key_release(Key p_key);
 	void key_tap(Key p_key);
+	// Each character as a key press carrying it as unicode (with the key of a US layout for
+	// ASCII, none else), then the release: what a keyboard gives the focused control.
+	void type_text(const String &p_text);
+	// Enter, which submits a line edit's text.
+	void press_enter() { key_tap(KEY_ENTER); }
 
 	// InputEventAction events.
 	void action_press(const StringName &p_action, float p_strength = 1.0f);
@@ -53,6 +61,18 @@ public:
 	void click_on(const Control *p_control);
 	void tap_on(const Control *p_control);
 	static Vector2 centre_of(const Control *p_control);
+	// A point of the control given in its own frame, where the viewport shows it.
+	static Vector2 point_on(const Control *p_control, const Vector2 &p_local);
+
+	// A left press at p_from_ratio along the slider's bar, a move to p_to_ratio, a release.
+	// Ratio 0 is the minimum's end (the left, or a vertical slider's bottom).
+	void drag_slider(const Slider *p_slider, double p_from_ratio, double p_to_ratio);
+	// A left click at p_ratio along the bar.
+	void click_slider(const Slider *p_slider, double p_ratio);
+
+	// A click on the option button, which opens its list, then a click on the item where the list
+	// shows it. Queued at once: the list is placed by the button's current rectangle.
+	void pick_option(const OptionButton *p_button, int32_t p_index);
 
 private:
 	std::map<int32_t, Vector2> fingers;

@@ -169,6 +169,8 @@ private:
 	void _standin_update_layout();
 	void compute_offsets(const Rect2 &p_rect);
 	void drop_focus_when_hidden();
+	// A container parent places its children again (deferred).
+	void sort_parent_container();
 	void relayout_children();
 	void set_offset_left(real_t p_value) { set_offset(SIDE_LEFT, p_value); }
 	real_t get_offset_left() const { return offsets[SIDE_LEFT]; }

@@ -70,12 +70,13 @@ private:
 
 	// Stand-in hooks of the GUI.
 	static void _standin_set_gui_route(GuiInputRoute p_route);
-	// The GUI's state: the focus owner, the control holding the mouse buttons, and the control each
-	// finger went down on.
+	// The GUI's state: the focus owner, the control holding the mouse buttons, the control each
+	// finger went down on, and the control whose popup list is open (it takes the pointer).
 	ObjectID _standin_focus_owner;
 	ObjectID _standin_mouse_focus;
 	uint64_t _standin_mouse_focus_buttons = 0;
 	std::map<int32_t, ObjectID> _standin_touch_focus;
+	ObjectID _standin_popup_owner;
 	// Pointer events left for 2D physics picking; the picking pass takes them.
 	std::vector<Ref<InputEvent>> _standin_take_picking_events();
 

@@ -10,6 +10,7 @@
 #include <godot_cpp/classes/input_map.hpp>
 #include <godot_cpp/classes/node.hpp>
 #include <godot_cpp/classes/node3d.hpp>
+#include <godot_cpp/classes/option_button.hpp>
 #include <godot_cpp/classes/os.hpp>
 #include <godot_cpp/classes/packed_scene.hpp>
 #include <godot_cpp/classes/scene_tree.hpp>
@@ -107,6 +108,7 @@ struct ViewportAccess {
 	static ObjectID &mouse_focus(Viewport *p_viewport) { return p_viewport->_standin_mouse_focus; }
 	static uint64_t &mouse_focus_buttons(Viewport *p_viewport) { return p_viewport->_standin_mouse_focus_buttons; }
 	static std::map<int32_t, ObjectID> &touch_focus(Viewport *p_viewport) { return p_viewport->_standin_touch_focus; }
+	static ObjectID &popup_owner(Viewport *p_viewport) { return p_viewport->_standin_popup_owner; }
 	static std::vector<Ref<InputEvent>> take_picking_events(Viewport *p_viewport) {
 		return p_viewport->_standin_take_picking_events();
 	}
@@ -124,6 +126,12 @@ struct CollisionObject2DAccess {
 			int32_t p_shape_idx) {
 		p_object->_standin_input_event(p_viewport, p_event, p_shape_idx);
 	}
+};
+
+struct OptionButtonAccess {
+	// Where the open list shows the item, in the viewport's frame.
+	static Rect2 popup_item_rect(const OptionButton *p_button, int32_t p_idx) { return p_button->popup_item_rect(p_idx); }
+	static void popup_input(OptionButton *p_button, const Ref<InputEvent> &p_event) { p_button->popup_input(p_event); }
 };
 
 struct ControlAccess {

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <godot_cpp/classes/range.hpp>
+
+namespace godot {
+
+// A range whose page is the visible part of some content. Not draggable here: its owner (a
+// scroll container) sets it.
+class ScrollBar : public Range {
+	GDSTANDIN_ENGINE_CLASS(ScrollBar, Range)
+
+public:
+	ScrollBar() = default;
+
+	void set_custom_step(float p_step) { custom_step = p_step; }
+	float get_custom_step() const { return custom_step; }
+
+protected:
+	static void _bind_methods();
+
+private:
+	float custom_step = -1;
+};
+
+} // namespace godot

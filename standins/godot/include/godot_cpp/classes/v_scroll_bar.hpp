@@ -1,0 +1,17 @@
+#pragma once
+
+#include <godot_cpp/classes/scroll_bar.hpp>
+
+namespace godot {
+
+class VScrollBar : public ScrollBar {
+	GDSTANDIN_ENGINE_CLASS(VScrollBar, ScrollBar)
+
+public:
+	VScrollBar() = default;
+
+protected:
+	static void _bind_methods() {}
+};
+
+} // namespace godot
