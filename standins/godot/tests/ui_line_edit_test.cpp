@@ -1,6 +1,7 @@
 #include "input_test_nodes.hpp"
 #include "temp_project.hpp"
 
+#include <godot_cpp/classes/input_event_screen_touch.hpp>
 #include <godot_cpp/classes/line_edit.hpp>
 #include <godot_cpp/classes/packed_scene.hpp>
 #include <godot_cpp/classes/resource_loader.hpp>
@@ -13,6 +14,7 @@
 
 using namespace godot;
 using namespace input_test;
+using godot::standin::testing::UserInput;
 
 namespace {
 
@@ -36,8 +38,11 @@ protected:
 		chat = add_field("Chat", Vector2(100, 300));
 	}
 
-	LineEdit *add_field(const char *p_name, const Vector2 &p_position) {
-		LineEdit *edit = make_named<LineEdit>(p_name);
+	LineEdit *add_field(const char *p_name, const Vector2 &p_position) { return add_field_of<LineEdit>(p_name, p_position); }
+
+	template <typename T>
+	T *add_field_of(const char *p_name, const Vector2 &p_position) {
+		T *edit = make_named<T>(p_name);
 		edit->set_position(p_position);
 		edit->set_size(Vector2(200, 30));
 		engine.add_to_root(edit);
@@ -207,6 +212,51 @@ TEST_F(UiLineEditTest, TheMaximumLengthCutsTypedAndSetText) {
 
 	EXPECT_EQ(text_of(code->get_text()), "ABCD");
 	EXPECT_EQ(journal(), (Journal{ "text_change_rejected Code EF", "focus_entered Code", "editing_toggled Code true", "text_change_rejected Code E", "text_changed Code ABCD" }));
+}
+
+// An extension field that reports from _input whether a touch landed inside it, and gives up
+// the focus for a touch elsewhere, as a typing-aware field does.
+class TouchAwareField : public LineEdit {
+	GDCLASS(TouchAwareField, LineEdit)
+
+public:
+	void _input(const Ref<InputEvent> &p_event) override {
+		const Ref<InputEventScreenTouch> touch = p_event;
+		if (touch.is_null() || !touch->is_pressed()) {
+			return;
+		}
+		const bool inside = get_global_rect().has_point(touch->get_position());
+		note(inside ? "inside" : "outside", this);
+		if (!inside) {
+			release_focus();
+		}
+	}
+
+protected:
+	static void _bind_methods() {}
+};
+
+// Every field's _input sees every touch, the last in the tree first, before the GUI; one of
+// them holds the focus.
+TEST_F(UiLineEditTest, ExtensionFieldsSeeEveryTouchLastFirst) {
+	if (!ClassDB::class_exists("TouchAwareField")) {
+		GDREGISTER_CLASS(TouchAwareField);
+	}
+	auto *room = add_field_of<TouchAwareField>("Room", Vector2(400, 100));
+	auto *message = add_field_of<TouchAwareField>("Message", Vector2(400, 300));
+	message->grab_focus();
+	journal().clear();
+
+	user.tap(Vector2(10, 500));
+	engine.iterations(1);
+	EXPECT_EQ(journal(), (Journal{ "outside Message", "editing_toggled Message false", "focus_exited Message",
+								 "outside Room" }));
+
+	journal().clear();
+	user.tap(UserInput::centre_of(room));
+	engine.iterations(1);
+	EXPECT_TRUE(room->has_focus());
+	EXPECT_EQ(journal(), (Journal{ "focus_entered Room", "editing_toggled Room true", "outside Message", "inside Room" }));
 }
 
 constexpr const char *FIELD_SCENE = R"([gd_scene format=3]
