@@ -374,6 +374,26 @@ TEST_F(LobbyPlayerTest, NewCharacterShowsItsAvatarOnceLoaded) {
     EXPECT_EQ(engine.count_log_messages("", "ERROR"), 0U);
 }
 
+// A change undone before the next update leaves no load behind that nothing would collect.
+TEST_F(LobbyPlayerTest, CharacterChangedBackBeforeTheUpdateLeavesNoLoadBehind) {
+    ASSERT_NE(add_row(), nullptr);
+    const std::string first = LobbyPlayer::get_avatar_image(0);
+    const std::string second = LobbyPlayer::get_avatar_image(1);
+
+    row->set_character_id(1)->set_character_id(0);
+    engine.iterations(2 * PERIOD);
+    EXPECT_EQ(shown_path(avatar()), first);
+    EXPECT_EQ(ResourceLoader::get_singleton()->load_threaded_get_status(first.c_str()),
+              ResourceLoader::THREAD_LOAD_INVALID_RESOURCE);
+
+    // The load still pending for the other picture serves its next turn.
+    row->set_character_id(1);
+    ASSERT_TRUE(run_until([&] { return shown_path(avatar()) == second; }));
+    EXPECT_EQ(ResourceLoader::get_singleton()->load_threaded_get_status(second.c_str()),
+              ResourceLoader::THREAD_LOAD_INVALID_RESOURCE);
+    EXPECT_EQ(engine.count_log_messages("", "ERROR"), 0U);
+}
+
 // The avatar keeps its picture and the failure is logged on each image update, never between.
 TEST_F(LobbyPlayerTest, AvatarThatFailsToLoadIsLoggedOnEveryUpdate) {
     ThreadedLoadControl::make_fail(LobbyPlayer::get_avatar_image(2).c_str());

@@ -237,7 +237,11 @@ LobbyPlayer *LobbyPlayer::set_character_id(std::int32_t id) {
         return this;
     }
     character_id = id;
-    request_image(get_avatar_image(id));
+    const std::string path = get_avatar_image(id);
+    // Changed back before the last change showed: the picture is there and nothing would take it.
+    if (avatar_image == nullptr || shown_path(avatar_image) != path) {
+        request_image(path);
+    }
     return this;
 }
 
@@ -381,7 +385,7 @@ void LobbyPlayer::request_image(const std::string &path) {
 }
 
 void LobbyPlayer::show_image(TextureRect *rect, const std::string &path) {
-    if (rect == nullptr) {
+    if (rect == nullptr || shown_path(rect) == path) {
         return;
     }
     update_image(rect, path);
