@@ -8,6 +8,8 @@
 #include <ostream>
 #include <string>
 
+class LobbyPlayer;
+
 // One player of a game, as the session data keeps it. Made by `from` and then only copied.
 class GamePlayer {
 public:
@@ -17,6 +19,8 @@ public:
     // Copies all six fields; a field the table does not carry reads as the schema's default
     // (0, false, empty name), not as the record's.
     static GamePlayer from(const flatsync::GamePlayer *player);
+    // The one player of an offline game, from its lobby row; a row has no spawn index (0).
+    static GamePlayer from(const LobbyPlayer *row);
 
     [[nodiscard]] std::int64_t get_player_id() const;
     [[nodiscard]] const std::string &get_username() const;
