@@ -19,6 +19,7 @@
 #include "autoload/settings.h"
 #include "autoload/sync_manager.h"
 #include "control/damage_indicator.h"
+#include "control/focus_line_edit.h"
 #include "control/primary_combat_button.h"
 #include "control/touch_event_listener.h"
 #include "control/touch_screen_interface.h"
@@ -26,6 +27,10 @@
 #include "network_event_monitors/falling_spears_manager.h"
 #include "network_event_monitors/gold_manager.h"
 #include "network_event_monitors/heartbeat_manager.h"
+#include "screen_ui/lobby_screen/lobby_chat_interface.h"
+#include "screen_ui/lobby_screen/lobby_player.h"
+#include "screen_ui/lobby_screen/lobby_players_list.h"
+#include "screen_ui/lobby_screen/lobby_room_connector.h"
 #include "screens/game_over_screen.h"
 #include "screens/game_screen.h"
 #include "screens/home_screen.h"
@@ -66,7 +71,12 @@ void initialize_quillmoor_module(ModuleInitializationLevel level) {
     GDREGISTER_CLASS(GameScreen);
     GDREGISTER_CLASS(GameOverScreen);
     GDREGISTER_CLASS(LoadingScreen);
+    GDREGISTER_CLASS(LobbyPlayer);
+    GDREGISTER_CLASS(LobbyPlayersList);
+    GDREGISTER_CLASS(LobbyRoomConnector);
+    GDREGISTER_CLASS(LobbyChatInterface);
     GDREGISTER_CLASS(MicToggle);
+    GDREGISTER_CLASS(FocusLineEdit);
     GDREGISTER_CLASS(DamageIndicator);
     GDREGISTER_CLASS(TouchEventListener);
     GDREGISTER_CLASS(TouchScreenInterface);

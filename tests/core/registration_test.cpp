@@ -20,6 +20,7 @@
 #include "autoload/settings.h"
 #include "autoload/sync_manager.h"
 #include "control/damage_indicator.h"
+#include "control/focus_line_edit.h"
 #include "control/primary_combat_button.h"
 #include "control/touch_event_listener.h"
 #include "control/touch_screen_interface.h"
@@ -28,6 +29,10 @@
 #include "network_event_monitors/gold_manager.h"
 #include "network_event_monitors/heartbeat_manager.h"
 #include "register_types.h"
+#include "screen_ui/lobby_screen/lobby_chat_interface.h"
+#include "screen_ui/lobby_screen/lobby_player.h"
+#include "screen_ui/lobby_screen/lobby_players_list.h"
+#include "screen_ui/lobby_screen/lobby_room_connector.h"
 #include "screens/game_over_screen.h"
 #include "screens/game_screen.h"
 #include "screens/home_screen.h"
@@ -78,7 +83,12 @@ constexpr ExpectedClass EXPECTED_CLASSES[] = {
     {"GameScreen", "Control", false, &is_library_instance<GameScreen>},
     {"GameOverScreen", "Control", false, &is_library_instance<GameOverScreen>},
     {"LoadingScreen", "Control", false, &is_library_instance<LoadingScreen>},
+    {"LobbyPlayer", "Control", false, &is_library_instance<LobbyPlayer>},
+    {"LobbyPlayersList", "Control", false, &is_library_instance<LobbyPlayersList>},
+    {"LobbyRoomConnector", "Control", false, &is_library_instance<LobbyRoomConnector>},
+    {"LobbyChatInterface", "Control", false, &is_library_instance<LobbyChatInterface>},
     {"MicToggle", "Area2D", false, &is_library_instance<MicToggle>},
+    {"FocusLineEdit", "LineEdit", false, &is_library_instance<FocusLineEdit>},
     {"DamageIndicator", "Control", false, &is_library_instance<DamageIndicator>},
     {"TouchEventListener", "Control", false, &is_library_instance<TouchEventListener>},
     {"TouchScreenInterface", "Control", false, &is_library_instance<TouchScreenInterface>},
