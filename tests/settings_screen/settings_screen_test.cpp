@@ -42,7 +42,7 @@ protected:
         const std::vector<std::string> lines = settings_file_lines();
         return std::find(lines.begin(), lines.end(), line) != lines.end();
     }
-    void click(const SettingsScreen *screen, const std::string &path) {
+    void click(const Node *screen, const std::string &path) {
         user.click_on(node<Control>(screen, path));
         engine.iterations(1);
     }
@@ -69,6 +69,21 @@ protected:
     }
 };
 
+TEST_F(SettingsScreenUseTest, TheHomeScreensSettingsButtonLeadsHereAndExitLeadsBack) {
+    auto *home = open<HomeScreen>(screen_scenes::HOME);
+    ASSERT_NE(home, nullptr);
+
+    click(home, HomeScreen::SETTINGS_BUTTON_NAME);
+    ASSERT_TRUE(iterate_until_current(screen_scenes::SETTINGS));
+    auto *screen = Object::cast_to<SettingsScreen>(engine.tree()->get_current_scene());
+    ASSERT_NE(screen, nullptr);
+    EXPECT_TRUE(voice_chat->is_process_capture_data());
+    EXPECT_EQ(items_of(node<OptionButton>(screen, paths::CAPTURE_DROPDOWN)), voice_chat->get_capture_device_names());
+
+    ASSERT_NO_FATAL_FAILURE(leave_by(screen, SettingsScreen::EXIT_BUTTON_NAME));
+    EXPECT_NE(Object::cast_to<HomeScreen>(engine.tree()->get_current_scene()), nullptr);
+}
+
 TEST_F(SettingsScreenUseTest, AFirstStartListsTheDevicesAndSavesTheDefaultOnes) {
     ASSERT_FALSE(std::filesystem::exists(settings_file()));
     SettingsScreen *screen = open_screen();
@@ -91,6 +106,19 @@ TEST_F(SettingsScreenUseTest, AFirstStartListsTheDevicesAndSavesTheDefaultOnes) 
     EXPECT_EQ(value_of(screen, paths::VOLUME_SLIDER), 1.0);
     EXPECT_FALSE(node<Label>(screen, SettingsScreen::ERROR_LABEL_NAME)->is_visible());
     EXPECT_EQ(text_of(screen, paths::PLAYBACK_TEST_BUTTON), SettingsScreen::PLAYBACK_TEST_TEXT);
+}
+
+TEST_F(SettingsScreenUseTest, AnUnreadableSettingsFileIsReportedAndTheScreenStaysUsable) {
+    write_settings_file("[voice_chat]\n\nenabled=true\npreferred_capture_device=\"unterminated\n");
+
+    SettingsScreen *screen = open_screen();
+    ASSERT_NE(screen, nullptr);
+
+    EXPECT_TRUE(node<Label>(screen, SettingsScreen::ERROR_LABEL_NAME)->is_visible());
+    EXPECT_EQ(text_of(screen, SettingsScreen::ERROR_LABEL_NAME), SettingsScreen::LOAD_FAILED_TEXT);
+    EXPECT_EQ(items_of(node<OptionButton>(screen, paths::PLAYBACK_DROPDOWN)), voice_chat->get_playback_device_names());
+    click(screen, paths::PLAYBACK_TEST_BUTTON);
+    EXPECT_EQ(text_of(screen, paths::PLAYBACK_TEST_BUTTON), SettingsScreen::PLAYBACK_STOP_TEXT);
 }
 
 enum class Stored { SECOND_SINK, GONE, NAME_AT_ANOTHER_INDEX, INDEX_PAST_THE_LIST };

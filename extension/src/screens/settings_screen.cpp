@@ -173,8 +173,8 @@ void SettingsScreen::_ready() {
         on_playback_volume_slider_changed(static_cast<float>(volume_slider->get_value()));
     }
 
-    if (in_game && voice_chat != nullptr) {
-        if (voice_chat->update_device_info()) {
+    if (in_game) {
+        if (voice_chat != nullptr && voice_chat->update_device_info()) {
             update_control_nodes_from_config();
         } else {
             show_error(VOICE_CHAT_FAILED_TEXT);

@@ -131,10 +131,12 @@ protected:
     }
 
     // The screen from its scene as the current scene; one frame shown.
-    SettingsScreen *open_screen() {
-        auto *screen = godot::Object::cast_to<SettingsScreen>(instance(screen_scenes::SETTINGS));
+    SettingsScreen *open_screen() { return open<SettingsScreen>(screen_scenes::SETTINGS); }
+
+    template <typename Screen> Screen *open(const char *scene_path) {
+        auto *screen = godot::Object::cast_to<Screen>(instance(scene_path));
         if (screen == nullptr) {
-            ADD_FAILURE() << "no settings screen in " << screen_scenes::SETTINGS;
+            ADD_FAILURE() << "no " << Screen::get_class_static() << " in " << scene_path;
             return nullptr;
         }
         engine.root()->add_child(screen);
