@@ -165,8 +165,9 @@ void PrintTo(const SwitchButtonCase &row, std::ostream *out) {
 
 class HomeScreenSwitchTest : public HomeScreenTest, public testing::WithParamInterface<SwitchButtonCase> {};
 
-// The targets do not exist yet: the loading screen that replaced the home screen names the
-// one requested in its failure line.
+// The lobby's scene does not exist yet: the loading screen that replaced the home screen names
+// the one requested in its failure line. The road to the settings screen and back is tested with
+// that screen.
 TEST_P(HomeScreenSwitchTest, AClickRequestsTheSwitchToItsScreen) {
     const SwitchButtonCase &row = GetParam();
     HomeScreen *home = boot_on_home();
@@ -182,11 +183,11 @@ TEST_P(HomeScreenSwitchTest, AClickRequestsTheSwitchToItsScreen) {
     EXPECT_TRUE(iterate_until([&] { return count_errors(line) > 0; })) << line;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Buttons, HomeScreenSwitchTest,
-    testing::Values(SwitchButtonCase{"play", HomeScreen::PLAY_BUTTON_NAME, screen_scenes::LOBBY},
-                    SwitchButtonCase{"settings", HomeScreen::SETTINGS_BUTTON_NAME, screen_scenes::SETTINGS}),
-    [](const testing::TestParamInfo<SwitchButtonCase> &param_info) { return std::string(param_info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Buttons, HomeScreenSwitchTest,
+                         testing::Values(SwitchButtonCase{"play", HomeScreen::PLAY_BUTTON_NAME, screen_scenes::LOBBY}),
+                         [](const testing::TestParamInfo<SwitchButtonCase> &param_info) {
+                             return std::string(param_info.param.name);
+                         });
 
 TEST_F(HomeScreenTest, QuitDisablesTheButtonsAndEndsTheProgramWithExitCodeZero) {
     HomeScreen *home = boot_on_home();
