@@ -35,7 +35,9 @@
 #include "screens/game_screen.h"
 #include "screens/home_screen.h"
 #include "screens/loading_screen.h"
+#include "screens/mic_tester.h"
 #include "screens/mic_toggle.h"
+#include "screens/settings_screen.h"
 #include "voice_chat/voice_chat.h"
 
 using namespace godot;
@@ -68,6 +70,7 @@ void initialize_quillmoor_module(ModuleInitializationLevel level) {
     GDREGISTER_RUNTIME_CLASS(Settings);
     GDREGISTER_RUNTIME_CLASS(VoiceChat);
     GDREGISTER_CLASS(HomeScreen);
+    GDREGISTER_CLASS(SettingsScreen);
     GDREGISTER_CLASS(GameScreen);
     GDREGISTER_CLASS(GameOverScreen);
     GDREGISTER_CLASS(LoadingScreen);
@@ -76,6 +79,7 @@ void initialize_quillmoor_module(ModuleInitializationLevel level) {
     GDREGISTER_CLASS(LobbyRoomConnector);
     GDREGISTER_CLASS(LobbyChatInterface);
     GDREGISTER_CLASS(MicToggle);
+    GDREGISTER_CLASS(MicTester);
     GDREGISTER_CLASS(FocusLineEdit);
     GDREGISTER_CLASS(DamageIndicator);
     GDREGISTER_CLASS(TouchEventListener);

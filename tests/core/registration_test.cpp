@@ -37,7 +37,9 @@
 #include "screens/game_screen.h"
 #include "screens/home_screen.h"
 #include "screens/loading_screen.h"
+#include "screens/mic_tester.h"
 #include "screens/mic_toggle.h"
+#include "screens/settings_screen.h"
 #include "voice_chat/voice_chat.h"
 
 extern "C" GDExtensionBool quillmoor_init_extension(GDExtensionInterfaceGetProcAddress, GDExtensionClassLibraryPtr,
@@ -80,6 +82,7 @@ constexpr ExpectedClass EXPECTED_CLASSES[] = {
     {"Settings", "Node", true, &is_library_instance<Settings>},
     {"VoiceChat", "Node", true, &is_library_instance<VoiceChat>},
     {"HomeScreen", "Control", false, &is_library_instance<HomeScreen>},
+    {"SettingsScreen", "Control", false, &is_library_instance<SettingsScreen>},
     {"GameScreen", "Control", false, &is_library_instance<GameScreen>},
     {"GameOverScreen", "Control", false, &is_library_instance<GameOverScreen>},
     {"LoadingScreen", "Control", false, &is_library_instance<LoadingScreen>},
@@ -88,6 +91,7 @@ constexpr ExpectedClass EXPECTED_CLASSES[] = {
     {"LobbyRoomConnector", "Control", false, &is_library_instance<LobbyRoomConnector>},
     {"LobbyChatInterface", "Control", false, &is_library_instance<LobbyChatInterface>},
     {"MicToggle", "Area2D", false, &is_library_instance<MicToggle>},
+    {"MicTester", "Control", false, &is_library_instance<MicTester>},
     {"FocusLineEdit", "LineEdit", false, &is_library_instance<FocusLineEdit>},
     {"DamageIndicator", "Control", false, &is_library_instance<DamageIndicator>},
     {"TouchEventListener", "Control", false, &is_library_instance<TouchEventListener>},

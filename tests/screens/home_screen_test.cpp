@@ -139,7 +139,14 @@ TEST_F(HomeScreenTest, EnteringItClosesTheConnectionForgetsThePeerLinksAndStopsT
     EXPECT_FALSE(traversal->get_stream_id(REMOTE_PLAYER).has_value());
     EXPECT_EQ(voice_chat->get_capture_activity_level(), 0.0F);
     for (const auto &record : engine.log_records()) {
-        EXPECT_NE(record.level, "ERROR") << record.message;
+        // The stop hands the close to the network thread and stops its loop at once: a read
+        // still pending may be cancelled first, which the client reports like any failed read.
+        const bool cancelled_read =
+            (record.message.starts_with("Failed to read websocket message") || record.message.starts_with("read: ")) &&
+            record.message.find("Operation canceled") != std::string::npos;
+        if (!cancelled_read) {
+            EXPECT_NE(record.level, "ERROR") << record.message;
+        }
     }
 }
 
