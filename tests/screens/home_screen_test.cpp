@@ -157,6 +157,8 @@ struct SwitchButtonCase {
     const char *name;
     const char *button;
     const char *target;
+    // False: the project has no such scene yet.
+    bool exists;
 };
 
 void PrintTo(const SwitchButtonCase &row, std::ostream *out) {
@@ -165,18 +167,27 @@ void PrintTo(const SwitchButtonCase &row, std::ostream *out) {
 
 class HomeScreenSwitchTest : public HomeScreenTest, public testing::WithParamInterface<SwitchButtonCase> {};
 
-// The targets do not exist yet: the loading screen that replaced the home screen names the
-// one requested in its failure line.
+// The target comes; for one the project lacks, the loading screen that replaced the home screen
+// names it in its failure line.
 TEST_P(HomeScreenSwitchTest, AClickRequestsTheSwitchToItsScreen) {
     const SwitchButtonCase &row = GetParam();
     HomeScreen *home = boot_on_home();
     ASSERT_NE(home, nullptr);
     const ObjectID home_id(home->get_instance_id());
+    // The lobby starts a connection: to a server that is gone, never the game's own.
+    LoopbackSyncServer gone;
+    gone.point(global<SyncManager>(SyncManager::NODE_PATH));
+    gone.stop();
 
     user.click_on(button(home, row.button));
     engine.iterations(1);
 
     EXPECT_FALSE(is_alive(home_id));
+    if (row.exists) {
+        // Requested while the home screen was shown, it may come without a loading screen's frame.
+        EXPECT_TRUE(iterate_until_current(row.target)) << row.target;
+        return;
+    }
     ASSERT_NE(Object::cast_to<LoadingScreen>(current_scene()), nullptr);
     const std::string line = std::string("Failed to load resource: ") + row.target + ". Status: THREAD_LOAD_FAILED";
     EXPECT_TRUE(iterate_until([&] { return count_errors(line) > 0; })) << line;
@@ -184,8 +195,8 @@ TEST_P(HomeScreenSwitchTest, AClickRequestsTheSwitchToItsScreen) {
 
 INSTANTIATE_TEST_SUITE_P(
     Buttons, HomeScreenSwitchTest,
-    testing::Values(SwitchButtonCase{"play", HomeScreen::PLAY_BUTTON_NAME, screen_scenes::LOBBY},
-                    SwitchButtonCase{"settings", HomeScreen::SETTINGS_BUTTON_NAME, screen_scenes::SETTINGS}),
+    testing::Values(SwitchButtonCase{"play", HomeScreen::PLAY_BUTTON_NAME, screen_scenes::LOBBY, true},
+                    SwitchButtonCase{"settings", HomeScreen::SETTINGS_BUTTON_NAME, screen_scenes::SETTINGS, false}),
     [](const testing::TestParamInfo<SwitchButtonCase> &param_info) { return std::string(param_info.param.name); });
 
 TEST_F(HomeScreenTest, QuitDisablesTheButtonsAndEndsTheProgramWithExitCodeZero) {

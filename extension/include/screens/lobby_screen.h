@@ -1,0 +1,143 @@
+#pragma once
+
+#include "screens/screen_scenes.h"
+#include "sync/events/sync_event.h"
+#include "util/os_api.h"
+
+#include <godot_cpp/classes/control.hpp>
+#include <godot_cpp/classes/input_event.hpp>
+#include <godot_cpp/classes/ref.hpp>
+#include <godot_cpp/variant/packed_byte_array.hpp>
+#include <godot_cpp/variant/string.hpp>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <unordered_set>
+
+namespace godot {
+class Button;
+class Label;
+class OptionButton;
+} // namespace godot
+
+namespace sync_events {
+class AuthenticationRequest;
+} // namespace sync_events
+
+class GameSessionData;
+class GameSyncCoordinator;
+class LobbyChatInterface;
+class LobbyPlayersList;
+class LobbyRoomConnector;
+class MicToggle;
+class NetworkTraversalManager;
+class Settings;
+class SyncManager;
+class VoiceChat;
+
+// The lobby: connects to the sync server, authenticates the local player, keeps the player in a
+// room and shows its players, chat, difficulty and connection state; without a usable server it
+// offers a one-player game. Main thread only.
+class LobbyScreen : public godot::Control {
+    GDCLASS(LobbyScreen, godot::Control)
+
+public:
+    // Requested on entering the tree, released on leaving it.
+    static constexpr std::array<const char *, 2> NEXT_SCENES{screen_scenes::HOME, screen_scenes::GAME};
+
+    static constexpr const char *TOP_BAR_NAME = "TopBar";
+    // Under TOP_BAR_NAME.
+    static constexpr const char *MIC_TOGGLE_NAME = "MicToggle";
+    static constexpr const char *LOBBY_ROOM_CONNECTOR_NAME = "LobbyRoomConnector";
+    static constexpr const char *PLAYER_NAME_LABEL_NAME = "PlayerNameLabel";
+    static constexpr const char *PLAYER_LEVEL_LABEL_NAME = "PlayerLevel";
+    static constexpr const char *BOTTOM_BAR_NAME = "BottomBar";
+    // Under BOTTOM_BAR_NAME.
+    static constexpr const char *CONNECTION_STATUS_LABEL_NAME = "ConnectionStatusLabel";
+    static constexpr const char *EXIT_BUTTON_NAME = "ExitButton";
+    static constexpr const char *DIFFICULTY_SELECTOR_NAME = "DifficultySelector";
+    static constexpr const char *START_BUTTON_NAME = "StartButton";
+    static constexpr const char *PLAYERS_SCROLL_CONTAINER_NAME = "LobbyPlayersScrollContainer";
+    // Under PLAYERS_SCROLL_CONTAINER_NAME.
+    static constexpr const char *LOBBY_PLAYERS_LIST_NAME = "LobbyPlayersList";
+    static constexpr const char *LOBBY_CHAT_INTERFACE_NAME = "LobbyChatInterface";
+
+    static constexpr const char *CONNECTING_TEXT = "Connecting...";
+    static constexpr const char *CONNECTED_TEXT = "CONNECTED";
+    static constexpr const char *DISCONNECTED_TEXT = "DISCONNECTED";
+    static constexpr const char *OUTDATED_TEXT = "Please update your game to play online";
+    static constexpr const char *OFFLINE_CHAT_LINE = "You are offline";
+    static constexpr std::int32_t PLAYER_LEVEL = 1;
+
+    LobbyScreen();
+    ~LobbyScreen() override;
+    LobbyScreen(const LobbyScreen &) = delete;
+    LobbyScreen &operator=(const LobbyScreen &) = delete;
+
+    void _enter_tree() override;
+    void _ready() override;
+    void _input(const godot::Ref<godot::InputEvent> &event) override;
+    void _exit_tree() override;
+
+    // Targets of the sync manager's signals.
+    void sync_on_connect();
+    void sync_on_message(const godot::PackedByteArray &message);
+    void sync_on_error(const godot::String &error);
+    void sync_on_close();
+
+    void set_loading();
+    void set_online();
+    void set_offline();
+    void set_game_is_outdated();
+    void lock_ui(bool locked);
+    void enable_start_button_if_applicable();
+    void enable_leave_button_if_applicable();
+
+    [[nodiscard]] godot::String get_username() const;
+    [[nodiscard]] static std::int32_t get_level() { return PLAYER_LEVEL; }
+    [[nodiscard]] std::unique_ptr<sync_events::AuthenticationRequest> generate_authentication_request() const;
+    [[nodiscard]] bool is_authenticated() const { return local_player_id > 0; }
+    [[nodiscard]] bool is_lobby_owner() const { return lobby_owner; }
+    [[nodiscard]] bool game_is_up_to_date() const { return game_up_to_date; }
+
+    // The server's messages; each may yield one request to send back, empty for none.
+    std::unique_ptr<sync_events::SyncEvent> process_sync_request(const flatsync::SyncMessage *message);
+    std::unique_ptr<sync_events::SyncEvent> process_welcome_message(const flatsync::WelcomeResponse *welcome);
+    std::unique_ptr<sync_events::SyncEvent>
+    process_authenticate_response(const flatsync::AuthenticatePlayerResponse *response);
+
+protected:
+    static void _bind_methods();
+
+private:
+    void find_widgets();
+    [[nodiscard]] bool has_every_widget() const;
+    void set_status(const char *text, const godot::Color &colour);
+    void show_player_labels(bool shown);
+    void select_middle_difficulty();
+
+    SyncManager *sync_manager = nullptr;
+    NetworkTraversalManager *network_traversal_manager = nullptr;
+    GameSyncCoordinator *game_sync_coordinator = nullptr;
+    LobbyRoomConnector *lobby_room_connector = nullptr;
+    godot::Label *player_name_label = nullptr;
+    godot::Label *player_level_label = nullptr;
+    MicToggle *mic_toggle = nullptr;
+    godot::Label *connection_status_label = nullptr;
+    godot::Button *exit_button = nullptr;
+    godot::OptionButton *difficulty_selector = nullptr;
+    godot::Button *start_button = nullptr;
+    LobbyPlayersList *lobby_players_list = nullptr;
+    LobbyChatInterface *lobby_chat_interface = nullptr;
+    std::unique_ptr<OsAPI> os_api;
+    bool game_up_to_date = true;
+    std::int64_t local_player_id = 0;
+    bool lobby_owner = true;
+    std::int32_t difficulty = 1;
+    GameSessionData *game_session_data = nullptr;
+    // Joining players whose peer link is still being set up; the game cannot start meanwhile.
+    std::unordered_set<std::int64_t> pending_ice_joins;
+    Settings *settings = nullptr;
+    VoiceChat *voice_chat = nullptr;
+};
