@@ -28,6 +28,7 @@ class AuthenticationRequest;
 class GameSessionData;
 class GameSyncCoordinator;
 class LobbyChatInterface;
+class LobbyPlayer;
 class LobbyPlayersList;
 class LobbyRoomConnector;
 class MicToggle;
@@ -86,6 +87,24 @@ public:
     void sync_on_error(const godot::String &error);
     void sync_on_close();
 
+    // Targets of the widgets' signals: what the user does in the lobby.
+    void on_request_join_room(const godot::String &key);
+    void on_request_leave_room();
+    void on_request_kick_player(std::int64_t player_id);
+    void on_request_ready_player(std::int64_t player_id);
+    void on_request_make_owner_player(std::int64_t player_id);
+    void on_request_change_character(std::int64_t player_id, std::int32_t character_id);
+    void on_player_microphone_volume_changed(std::int64_t player_id, float volume);
+    void on_request_send_message(const godot::String &message);
+    void on_typing(bool is_typing);
+    void on_difficulty_changed(std::int32_t index);
+    void on_request_start_game();
+    void on_request_exit();
+    void on_mic_toggled(bool is_enabled);
+
+    // Sends one change of a player to the server; false when it could not be sent.
+    bool request_game_room_player_state_change(const LobbyPlayer *row, flatsync::GameRoomPlayerRequestChange change);
+
     void set_loading();
     void set_online();
     void set_offline();
@@ -100,6 +119,7 @@ public:
     [[nodiscard]] bool is_authenticated() const { return local_player_id > 0; }
     [[nodiscard]] bool is_lobby_owner() const { return lobby_owner; }
     [[nodiscard]] bool game_is_up_to_date() const { return game_up_to_date; }
+    [[nodiscard]] std::int32_t get_difficulty() const { return difficulty; }
 
     // The server's messages; each may yield one request to send back, empty for none.
     std::unique_ptr<sync_events::SyncEvent> process_sync_request(const flatsync::SyncMessage *message);
@@ -112,6 +132,9 @@ protected:
 
 private:
     void find_widgets();
+    void connect_widgets();
+    bool send(const sync_events::SyncEvent &event);
+    void start_offline_game();
     [[nodiscard]] bool has_every_widget() const;
     void set_status(const char *text, const godot::Color &colour);
     void show_player_labels(bool shown);

@@ -7,13 +7,20 @@
 #include "autoload/sync_manager.h"
 #include "debug_config/debug_config.h"
 #include "screen_ui/lobby_screen/lobby_chat_interface.h"
+#include "screen_ui/lobby_screen/lobby_player.h"
 #include "screen_ui/lobby_screen/lobby_players_list.h"
 #include "screen_ui/lobby_screen/lobby_room_connector.h"
 #include "screens/loading_screen.h"
 #include "screens/mic_toggle.h"
 #include "sync/events/authentication_request.h"
+#include "sync/events/chat_message_request.h"
+#include "sync/events/game_difficulty_changed_request.h"
+#include "sync/events/game_player.h"
 #include "sync/events/join_game_room_request.h"
+#include "sync/events/leave_game_room_request.h"
 #include "sync/events/play_again_request.h"
+#include "sync/events/player_state_change_request.h"
+#include "sync/events/start_game_request.h"
 #include "util/function_name_resolver.h"
 #include "util/gd_colours.h"
 #include "util/gd_string_util.h"
@@ -49,6 +56,36 @@ template <auto Method> void connect_to(Object *source, const char *signal, Lobby
     GDUtil::connect(source, signal, Callable(screen, bound_name<Method>()), 0);
 }
 
+constexpr const char *START_FAILED_LINE = "Failed to start the game";
+constexpr const char *UNKNOWN_ERROR_LINE = "Unknown error - try re-joining the lobby";
+constexpr const char *STARTING_GAME_TEXT = "Starting game...";
+
+const char *change_name(flatsync::GameRoomPlayerRequestChange change) {
+    switch (change) {
+        case flatsync::GameRoomPlayerRequestChange_Kick:
+            return "GameRoomPlayerRequestChange_Kick";
+        case flatsync::GameRoomPlayerRequestChange_Ready:
+            return "GameRoomPlayerRequestChange_Ready";
+        case flatsync::GameRoomPlayerRequestChange_Owner:
+            return "GameRoomPlayerRequestChange_Owner";
+        case flatsync::GameRoomPlayerRequestChange_Character:
+            return "GameRoomPlayerRequestChange_Character";
+        default:
+            return "";
+    }
+}
+
+const char *difficulty_name(std::int32_t difficulty) {
+    switch (difficulty) {
+        case 0:
+            return "easy";
+        case 1:
+            return "medium";
+        default:
+            return "hard";
+    }
+}
+
 } // namespace
 
 LobbyScreen::LobbyScreen() : os_api(OsAPIFactory::get_os_api()) {}
@@ -64,6 +101,31 @@ void LobbyScreen::_bind_methods() {
                          &LobbyScreen::sync_on_message);
     ClassDB::bind_method(D_METHOD(bound_name<&LobbyScreen::sync_on_error>(), "error"), &LobbyScreen::sync_on_error);
     ClassDB::bind_method(D_METHOD(bound_name<&LobbyScreen::sync_on_close>()), &LobbyScreen::sync_on_close);
+    ClassDB::bind_method(D_METHOD(bound_name<&LobbyScreen::on_request_join_room>()),
+                         &LobbyScreen::on_request_join_room);
+    ClassDB::bind_method(D_METHOD(bound_name<&LobbyScreen::on_request_leave_room>()),
+                         &LobbyScreen::on_request_leave_room);
+    ClassDB::bind_method(D_METHOD(bound_name<&LobbyScreen::on_request_kick_player>(), "player_id"),
+                         &LobbyScreen::on_request_kick_player);
+    ClassDB::bind_method(D_METHOD(bound_name<&LobbyScreen::on_request_ready_player>(), "player_id"),
+                         &LobbyScreen::on_request_ready_player);
+    ClassDB::bind_method(D_METHOD(bound_name<&LobbyScreen::on_request_make_owner_player>(), "player_id"),
+                         &LobbyScreen::on_request_make_owner_player);
+    ClassDB::bind_method(D_METHOD(bound_name<&LobbyScreen::on_request_change_character>(), "player_id", "character_id"),
+                         &LobbyScreen::on_request_change_character);
+    ClassDB::bind_method(
+        D_METHOD(bound_name<&LobbyScreen::on_player_microphone_volume_changed>(), "player_id", "mic_volume"),
+        &LobbyScreen::on_player_microphone_volume_changed);
+    ClassDB::bind_method(D_METHOD(bound_name<&LobbyScreen::on_request_send_message>()),
+                         &LobbyScreen::on_request_send_message);
+    ClassDB::bind_method(D_METHOD(bound_name<&LobbyScreen::on_typing>(), "is_typing"), &LobbyScreen::on_typing);
+    ClassDB::bind_method(D_METHOD(bound_name<&LobbyScreen::on_difficulty_changed>()),
+                         &LobbyScreen::on_difficulty_changed);
+    ClassDB::bind_method(D_METHOD(bound_name<&LobbyScreen::on_request_start_game>()),
+                         &LobbyScreen::on_request_start_game);
+    ClassDB::bind_method(D_METHOD(bound_name<&LobbyScreen::on_request_exit>()), &LobbyScreen::on_request_exit);
+    ClassDB::bind_method(D_METHOD(bound_name<&LobbyScreen::on_mic_toggled>(), "is_enabled"),
+                         &LobbyScreen::on_mic_toggled);
 }
 
 void LobbyScreen::_enter_tree() {
@@ -115,6 +177,30 @@ bool LobbyScreen::has_every_widget() const {
            lobby_chat_interface != nullptr;
 }
 
+void LobbyScreen::connect_widgets() {
+    connect_to<&LobbyScreen::on_mic_toggled>(mic_toggle, MicToggle::SIGNAL_MIC_CAPTURE_TOGGLE, this);
+    connect_to<&LobbyScreen::on_typing>(lobby_room_connector, LobbyRoomConnector::SIGNAL_IS_FOCUS_TYPING, this);
+    connect_to<&LobbyScreen::on_request_join_room>(lobby_room_connector, LobbyRoomConnector::SIGNAL_JOIN_BUTTON_CLICKED,
+                                                   this);
+    connect_to<&LobbyScreen::on_request_leave_room>(lobby_room_connector,
+                                                    LobbyRoomConnector::SIGNAL_LEAVE_BUTTON_CLICKED, this);
+    connect_to<&LobbyScreen::on_request_exit>(exit_button, "pressed", this);
+    connect_to<&LobbyScreen::on_difficulty_changed>(difficulty_selector, "item_selected", this);
+    connect_to<&LobbyScreen::on_request_start_game>(start_button, "pressed", this);
+    connect_to<&LobbyScreen::on_request_kick_player>(lobby_players_list, LobbyPlayer::SIGNAL_KICK_BUTTON_PRESSED, this);
+    connect_to<&LobbyScreen::on_request_ready_player>(lobby_players_list, LobbyPlayer::SIGNAL_READY_BUTTON_PRESSED,
+                                                      this);
+    connect_to<&LobbyScreen::on_request_make_owner_player>(lobby_players_list, LobbyPlayer::SIGNAL_OWNER_BUTTON_PRESSED,
+                                                           this);
+    connect_to<&LobbyScreen::on_request_change_character>(lobby_players_list, LobbyPlayer::SIGNAL_CHARACTER_CHANGED,
+                                                          this);
+    connect_to<&LobbyScreen::on_player_microphone_volume_changed>(lobby_players_list,
+                                                                  LobbyPlayer::SIGNAL_MIC_VOLUME_CHANGED, this);
+    connect_to<&LobbyScreen::on_request_send_message>(lobby_chat_interface,
+                                                      LobbyChatInterface::SIGNAL_NEW_MESSAGE_RECEIVED, this);
+    connect_to<&LobbyScreen::on_typing>(lobby_chat_interface, LobbyChatInterface::SIGNAL_IS_FOCUS_TYPING, this);
+}
+
 void LobbyScreen::_ready() {
     find_widgets();
     if (!has_every_widget()) {
@@ -123,6 +209,7 @@ void LobbyScreen::_ready() {
         set_physics_process(false);
         return;
     }
+    connect_widgets();
     const bool editor = GDUtil::is_editor_mode();
     if (!editor && game_sync_coordinator != nullptr) {
         game_sync_coordinator->reclaim_ice_callbacks();
@@ -334,4 +421,220 @@ LobbyScreen::process_authenticate_response(const flatsync::AuthenticatePlayerRes
     }
     SPDLOG_INFO("Sending a request to join a new, fresh room");
     return std::make_unique<sync_events::JoinGameRoomRequest>(true, std::string());
+}
+
+bool LobbyScreen::send(const sync_events::SyncEvent &event) {
+    return sync_manager != nullptr && sync_manager->send(event);
+}
+
+bool LobbyScreen::request_game_room_player_state_change(const LobbyPlayer *row,
+                                                        flatsync::GameRoomPlayerRequestChange change) {
+    const std::string &room_key = lobby_room_connector->get_game_room_key();
+    const char *change_text = change_name(change);
+    const bool sent = send(sync_events::PlayerStateChangeRequest(row, change));
+    if (sent) {
+        SPDLOG_INFO("Initiated {} request for player {} in room {}", change_text, *row, room_key);
+    } else {
+        SPDLOG_ERROR("Failed to send change request {} for lobby player {} request message to the game room {}",
+                     change_text, *row, room_key);
+    }
+    return sent;
+}
+
+void LobbyScreen::on_request_join_room(const String &key) {
+    const std::string room_key = GDStringUtil::to_string(key);
+    SPDLOG_INFO("Requesting to join room {}...", room_key);
+    set_loading();
+    // The next room snapshot brings the online state back, whatever became of this request.
+    send(sync_events::JoinGameRoomRequest(false, room_key));
+}
+
+void LobbyScreen::on_request_leave_room() {
+    const std::string &room_key = lobby_room_connector->get_game_room_key();
+    SPDLOG_INFO("Attempting to leave the current game room: {}", room_key);
+    if (!send(sync_events::LeaveGameRoomRequest())) {
+        SPDLOG_ERROR("Failed to send the message to leave the current game room {}", room_key);
+        return;
+    }
+    lobby_room_connector->enable_leave_button(false);
+    lobby_chat_interface->clear();
+    if (network_traversal_manager != nullptr) {
+        network_traversal_manager->stop_ice_manager();
+    }
+}
+
+void LobbyScreen::on_request_kick_player(std::int64_t player_id) {
+    const std::optional<LobbyPlayer *> row = lobby_players_list->get_lobby_player(player_id);
+    if (!row.has_value()) {
+        SPDLOG_WARN("Attempting to kick an unknown player with id {}", player_id);
+        return;
+    }
+    if (!lobby_owner) {
+        SPDLOG_WARN("Can't kick the player {} as you are not the lobby owner", **row);
+        return;
+    }
+    if ((*row)->is_lobby_owner()) {
+        SPDLOG_WARN("Can't kick the player {} as they are the lobby owner", **row);
+        return;
+    }
+    (*row)->enable_kick_button(false);
+    if (!request_game_room_player_state_change(*row, flatsync::GameRoomPlayerRequestChange_Kick)) {
+        (*row)->enable_kick_button(true);
+    }
+}
+
+void LobbyScreen::on_request_ready_player(std::int64_t player_id) {
+    const std::optional<LobbyPlayer *> row = lobby_players_list->get_lobby_player(player_id);
+    if (!row.has_value()) {
+        SPDLOG_WARN("No lobby player found with id {}", player_id);
+        return;
+    }
+    LobbyPlayer *player = *row;
+    bool awaiting_answer = false;
+    if (player->get_player_id() == local_player_id) {
+        // Shown at once; the request reads the toggled row and the server's answer re-enables.
+        player->enable_ready_button(false)->toggle_ready()->update_ready_button_text();
+        if (sync_manager != nullptr && sync_manager->is_connected()) {
+            awaiting_answer =
+                request_game_room_player_state_change(player, flatsync::GameRoomPlayerRequestChange_Ready);
+        }
+    }
+    player->enable_ready_button(!awaiting_answer);
+    enable_start_button_if_applicable();
+}
+
+void LobbyScreen::on_request_make_owner_player(std::int64_t player_id) {
+    const std::optional<LobbyPlayer *> row = lobby_players_list->get_lobby_player(player_id);
+    if (!row.has_value()) {
+        SPDLOG_WARN("No lobby player found with id {}", player_id);
+        return;
+    }
+    LobbyPlayer *player = *row;
+    if (player->is_lobby_owner()) {
+        SPDLOG_WARN("The player {} is already a lobby owner", *player);
+        return;
+    }
+    if (player->get_player_id() == local_player_id) {
+        SPDLOG_WARN("You can't make yourself an owner");
+        return;
+    }
+    if (!lobby_owner) {
+        SPDLOG_WARN("Only lobby owners can promote the player {} to a lobby owner", *player);
+        return;
+    }
+    const bool sent = request_game_room_player_state_change(player, flatsync::GameRoomPlayerRequestChange_Owner);
+    player->enable_make_owner_button(!sent);
+}
+
+void LobbyScreen::on_request_change_character(std::int64_t player_id, std::int32_t character_id) {
+    const std::optional<LobbyPlayer *> row = lobby_players_list->get_lobby_player(player_id);
+    if (!row.has_value()) {
+        SPDLOG_WARN("Failed to switch to character {} as there is no such player with id {} found", character_id,
+                    player_id);
+        return;
+    }
+    if ((*row)->get_player_id() != local_player_id) {
+        return;
+    }
+    // The new character stays shown even unsent; a refusal from the server corrects it.
+    (*row)->set_character_id(character_id);
+    request_game_room_player_state_change(*row, flatsync::GameRoomPlayerRequestChange_Character);
+}
+
+void LobbyScreen::on_player_microphone_volume_changed(std::int64_t player_id, float volume) {
+    if (voice_chat == nullptr) {
+        return;
+    }
+    AudioProcessManager &audio = *voice_chat;
+    if (player_id == local_player_id) {
+        audio.set_mic_boost(static_cast<double>(volume));
+    }
+    audio.set_volume_boost(player_id, volume);
+}
+
+void LobbyScreen::on_request_send_message(const String &message) {
+    const std::string text = GDStringUtil::to_string(message);
+    const std::string &room_key = lobby_room_connector->get_game_room_key();
+    SPDLOG_INFO("Broadcasting the message '{}' to everyone in the game room {}", text, room_key);
+    lobby_chat_interface->reset_text_input();
+    // No line here: the server's echo shows it.
+    if (!send(sync_events::ChatMessageRequest(text))) {
+        SPDLOG_ERROR("Failed to send a chat message message: '{}' of length {} to the game room {}", text,
+                     message.length(), room_key);
+    }
+}
+
+void LobbyScreen::on_typing(bool is_typing) {
+    if (is_typing) {
+        mic_toggle->set_holding_down_voice_chat_key(false);
+    }
+    mic_toggle->set_process_mic_keybinding_shortcut(is_typing);
+    mic_toggle->toggle_changed();
+}
+
+void LobbyScreen::on_difficulty_changed(std::int32_t index) {
+    difficulty = index;
+    const char *difficulty_text = difficulty_name(difficulty);
+    SPDLOG_INFO("Changing difficulty of game to {}", difficulty_text);
+    if (send(sync_events::GameDifficultyChangedRequest(difficulty))) {
+        // The server's answer enables it again for the owner.
+        difficulty_selector->set_disabled(true);
+        SPDLOG_INFO("Successfully broadcasted the new difficulty: {}", difficulty_text);
+    } else {
+        // Offline the value is kept for the one-player start.
+        SPDLOG_WARN("Failed to broadcast the difficulty game setting: {}", difficulty_text);
+    }
+}
+
+void LobbyScreen::on_request_start_game() {
+    SPDLOG_INFO("Starting game...");
+    exit_button->set_disabled(true);
+    start_button->set_disabled(true);
+    lobby_players_list->lock_ui(true);
+    lobby_room_connector->lock_ui(true);
+    difficulty_selector->set_disabled(true);
+    if (sync_manager == nullptr || !sync_manager->is_connected()) {
+        start_offline_game();
+        return;
+    }
+    if (send(sync_events::StartGameRequest())) {
+        // Locked until the server moves the room to the game or refuses.
+        set_status(STARTING_GAME_TEXT, GDColours::WHITE);
+        return;
+    }
+    exit_button->set_disabled(false);
+    start_button->set_disabled(false);
+    lobby_players_list->lock_ui(false);
+    lobby_room_connector->lock_ui(false);
+    difficulty_selector->set_disabled(!lobby_owner);
+    lobby_chat_interface->add_message(START_FAILED_LINE, true);
+}
+
+void LobbyScreen::start_offline_game() {
+    if (lobby_players_list->get_current_players().size() != 1U) {
+        lobby_chat_interface->add_message(START_FAILED_LINE, true);
+        lobby_chat_interface->add_message(UNKNOWN_ERROR_LINE, true);
+        lock_ui(false);
+        return;
+    }
+    const GamePlayer player = GamePlayer::from(lobby_players_list->get_first_lobby_player());
+    if (game_session_data != nullptr) {
+        game_session_data->clear();
+        game_session_data->set_difficulty(difficulty);
+        game_session_data->set_local_player_id(player.get_player_id());
+        game_session_data->set_is_lobby_owner(player.is_lobby_owner());
+        game_session_data->add_player(player);
+    }
+    LoadingScreen::switch_scene(screen_scenes::GAME, get_tree());
+}
+
+void LobbyScreen::on_request_exit() {
+    // The home screen closes the connection and stops the links and devices.
+    LoadingScreen::switch_scene(screen_scenes::HOME, get_tree());
+}
+
+void LobbyScreen::on_mic_toggled(bool is_enabled) {
+    if (voice_chat != nullptr) {
+        voice_chat->set_process_capture_data(is_enabled);
+    }
 }
