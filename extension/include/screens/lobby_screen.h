@@ -1,5 +1,6 @@
 #pragma once
 
+#include "multiplayer/juice/ice_connection_state.h"
 #include "screens/screen_scenes.h"
 #include "sync/events/sync_event.h"
 #include "util/os_api.h"
@@ -78,6 +79,7 @@ public:
 
     void _enter_tree() override;
     void _ready() override;
+    void _process(double delta) override;
     void _input(const godot::Ref<godot::InputEvent> &event) override;
     void _exit_tree() override;
 
@@ -126,6 +128,53 @@ public:
     std::unique_ptr<sync_events::SyncEvent> process_welcome_message(const flatsync::WelcomeResponse *welcome);
     std::unique_ptr<sync_events::SyncEvent>
     process_authenticate_response(const flatsync::AuthenticatePlayerResponse *response);
+    std::unique_ptr<sync_events::SyncEvent>
+    process_game_room_snapshot(const flatsync::GameRoomSnapshotResponse *snapshot);
+    std::unique_ptr<sync_events::SyncEvent> process_chat_message_received(const flatsync::ChatMessageResponse *chat);
+    std::unique_ptr<sync_events::SyncEvent>
+    process_difficulty_changed(const flatsync::DifficultyChangedResponse *difficulty_changed);
+    std::unique_ptr<sync_events::SyncEvent> process_move_to_game_screen(const flatsync::MoveToGameScreenResponse *move);
+    std::unique_ptr<sync_events::SyncEvent> process_error_request(const flatsync::ResponseError *error);
+    // Fills a row from the server's record of a player; returns the row.
+    LobbyPlayer *populate_lobby_player(const flatsync::LobbyPlayer *player, LobbyPlayer *row) const;
+    // The user's text for a check the server refused.
+    [[nodiscard]] static std::string get_error_message(flatsync::Validator validator);
+
+    // A room member's state changed; none of these replies.
+    std::unique_ptr<sync_events::SyncEvent>
+    process_game_room_player_changed(const flatsync::GameRoomPlayerStateChangedResponse *change);
+    std::unique_ptr<sync_events::SyncEvent> process_player_joined(const flatsync::LobbyPlayer *player);
+    std::unique_ptr<sync_events::SyncEvent> process_player_leave(const flatsync::LobbyPlayer *player);
+    std::unique_ptr<sync_events::SyncEvent> process_make_owner_success(const flatsync::LobbyPlayer *player);
+    std::unique_ptr<sync_events::SyncEvent> process_make_owner_failed(const flatsync::LobbyPlayer *player);
+    std::unique_ptr<sync_events::SyncEvent> process_character_changed_success(const flatsync::LobbyPlayer *player);
+    std::unique_ptr<sync_events::SyncEvent> process_character_changed_failed(const flatsync::LobbyPlayer *player);
+    std::unique_ptr<sync_events::SyncEvent> process_ready_success(const flatsync::LobbyPlayer *player);
+    std::unique_ptr<sync_events::SyncEvent> process_ready_failed(const flatsync::LobbyPlayer *player);
+    std::unique_ptr<sync_events::SyncEvent> process_kick_success(const flatsync::LobbyPlayer *player);
+    std::unique_ptr<sync_events::SyncEvent> process_kick_failed(const flatsync::LobbyPlayer *player);
+
+    // Peer links, set up with the server's help for each player joining the room.
+    bool create_nat_stream(std::int64_t player_id, std::int64_t ice_request_id);
+    std::unique_ptr<sync_events::SyncEvent>
+    process_player_is_about_to_join(const flatsync::PlayerIsAboutToJoinResponse *about_to_join);
+    std::unique_ptr<sync_events::SyncEvent>
+    process_ice_player_failed_to_join_game_room(const flatsync::IcePlayerFailedToJoinGameRoomResponse *failed_join);
+    std::unique_ptr<sync_events::SyncEvent>
+    process_create_ice_streams(const flatsync::CreateICEStreamsResponse *streams);
+    std::unique_ptr<sync_events::SyncEvent>
+    process_connect_ice_players(const flatsync::IceConnectPlayersResponse *connect_players);
+    // Called on ICE agent threads: they only post the main-thread halves below.
+    void ice_candidate_gathering_complete(std::int64_t player_id, std::int64_t ice_request_id, bool success);
+    void ice_candidate_state_changed(std::int64_t player_id, std::int64_t ice_request_id, ICEConnectionState state);
+    void gd_ice_candidate_gathering_complete(std::int64_t player_id, std::int64_t ice_request_id, bool success);
+    void gd_ice_candidate_state_changed(std::int64_t player_id, std::int64_t ice_request_id, std::int32_t state);
+
+    // Voice devices, started once the server accepted the game's version, and the rows' speaking state.
+    void initialise_voice_chat();
+    void start_mic_capture();
+    void start_playback_device();
+    void update_player_mic_statuses();
 
 protected:
     static void _bind_methods();

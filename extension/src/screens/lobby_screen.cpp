@@ -124,6 +124,12 @@ void LobbyScreen::_bind_methods() {
     ClassDB::bind_method(D_METHOD(bound_name<&LobbyScreen::on_request_start_game>()),
                          &LobbyScreen::on_request_start_game);
     ClassDB::bind_method(D_METHOD(bound_name<&LobbyScreen::on_request_exit>()), &LobbyScreen::on_request_exit);
+    ClassDB::bind_method(
+        D_METHOD(bound_name<&LobbyScreen::gd_ice_candidate_gathering_complete>(), "player_id", "success"),
+        &LobbyScreen::gd_ice_candidate_gathering_complete);
+    ClassDB::bind_method(
+        D_METHOD(bound_name<&LobbyScreen::gd_ice_candidate_state_changed>(), "player_id", "connection_state"),
+        &LobbyScreen::gd_ice_candidate_state_changed);
     ClassDB::bind_method(D_METHOD(bound_name<&LobbyScreen::on_mic_toggled>(), "is_enabled"),
                          &LobbyScreen::on_mic_toggled);
 }
@@ -233,6 +239,12 @@ void LobbyScreen::_ready() {
         }
     }
     set_physics_process(false);
+}
+
+void LobbyScreen::_process(double /*delta*/) {
+    if (!GDUtil::is_editor_mode()) {
+        update_player_mic_statuses();
+    }
 }
 
 void LobbyScreen::_input(const Ref<InputEvent> &event) {
@@ -387,6 +399,26 @@ std::unique_ptr<sync_events::SyncEvent> LobbyScreen::process_sync_request(const 
             return process_welcome_message(message->message_as_RESPONSE_WELCOME_MESSAGE());
         case flatsync::SYNC_MESSAGE_TYPE_RESPONSE_AUTHENTICATE_PLAYER:
             return process_authenticate_response(message->message_as_RESPONSE_AUTHENTICATE_PLAYER());
+        case flatsync::SYNC_MESSAGE_TYPE_RESPONSE_PLAYER_IS_ABOUT_TO_JOIN:
+            return process_player_is_about_to_join(message->message_as_RESPONSE_PLAYER_IS_ABOUT_TO_JOIN());
+        case flatsync::SYNC_MESSAGE_TYPE_RESPONSE_ICE_FAIL_JOIN_GAME_ROOM:
+            return process_ice_player_failed_to_join_game_room(message->message_as_RESPONSE_ICE_FAIL_JOIN_GAME_ROOM());
+        case flatsync::SYNC_MESSAGE_TYPE_RESPONSE_GAME_ROOM_SNAPSHOT:
+            return process_game_room_snapshot(message->message_as_RESPONSE_GAME_ROOM_SNAPSHOT());
+        case flatsync::SYNC_MESSAGE_TYPE_RESPONSE_CREATE_ICE_STREAMS:
+            return process_create_ice_streams(message->message_as_RESPONSE_CREATE_ICE_STREAMS());
+        case flatsync::SYNC_MESSAGE_TYPE_RESPONSE_CONNECT_ICE_PLAYERS:
+            return process_connect_ice_players(message->message_as_RESPONSE_CONNECT_ICE_PLAYERS());
+        case flatsync::SYNC_MESSAGE_TYPE_RESPONSE_GAME_ROOM_PLAYER_STATE_CHANGED:
+            return process_game_room_player_changed(message->message_as_RESPONSE_GAME_ROOM_PLAYER_STATE_CHANGED());
+        case flatsync::SYNC_MESSAGE_TYPE_RESPONSE_CHAT_MESSAGE:
+            return process_chat_message_received(message->message_as_RESPONSE_CHAT_MESSAGE());
+        case flatsync::SYNC_MESSAGE_TYPE_RESPONSE_DIFFICULTY_CHANGED:
+            return process_difficulty_changed(message->message_as_RESPONSE_DIFFICULTY_CHANGED());
+        case flatsync::SYNC_MESSAGE_TYPE_RESPONSE_MOVE_TO_GAME_SCREEN:
+            return process_move_to_game_screen(message->message_as_RESPONSE_MOVE_TO_GAME_SCREEN());
+        case flatsync::SYNC_MESSAGE_TYPE_RESPONSE_ERROR:
+            return process_error_request(message->message_as_RESPONSE_ERROR());
         default:
             return nullptr;
     }
@@ -408,6 +440,7 @@ std::unique_ptr<sync_events::SyncEvent> LobbyScreen::process_welcome_message(con
     }
     game_up_to_date = true;
     SPDLOG_INFO("Connected to Sync services version {}", server_version);
+    initialise_voice_chat();
     return generate_authentication_request();
 }
 
