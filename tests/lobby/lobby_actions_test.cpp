@@ -419,14 +419,15 @@ TEST_F(LobbyActionsTest, OnlyTheOwnRowsVolumeSetsTheMicrophoneGain) {
     ASSERT_NE(voice, nullptr);
     const double before = voice->get_mic_boost();
 
-    // Set in code: the row passes on the slider's change however it was made.
     auto *other_slider = row(lobby, OTHER_ID)->get_node<Slider>(NodePath(LobbyPlayer::OUTPUT_BOOST_SLIDER_PATH));
-    act([&] { other_slider->set_value(2.0); });
+    act([&] { user.click_slider(other_slider, 0.9); });
+    ASSERT_NE(other_slider->get_value(), before) << "the click moved the other row's slider";
     EXPECT_EQ(voice->get_mic_boost(), before);
 
     auto *own_slider = row(lobby, LOCAL_ID)->get_node<Slider>(NodePath(LobbyPlayer::OUTPUT_BOOST_SLIDER_PATH));
-    act([&] { own_slider->set_value(2.0); });
-    EXPECT_DOUBLE_EQ(voice->get_mic_boost(), 2.0);
+    act([&] { user.click_slider(own_slider, 0.9); });
+    EXPECT_DOUBLE_EQ(voice->get_mic_boost(), own_slider->get_value());
+    EXPECT_NE(voice->get_mic_boost(), before);
 }
 
 // The push-to-talk key turns the use of captured sound on; typing into the chat releases a held
