@@ -35,6 +35,7 @@
 #include "screens/game_screen.h"
 #include "screens/home_screen.h"
 #include "screens/loading_screen.h"
+#include "screens/lobby_screen.h"
 #include "screens/mic_tester.h"
 #include "screens/mic_toggle.h"
 #include "screens/settings_screen.h"
@@ -72,6 +73,7 @@ void initialize_quillmoor_module(ModuleInitializationLevel level) {
     GDREGISTER_CLASS(HomeScreen);
     GDREGISTER_CLASS(SettingsScreen);
     GDREGISTER_CLASS(GameScreen);
+    GDREGISTER_CLASS(LobbyScreen);
     GDREGISTER_CLASS(GameOverScreen);
     GDREGISTER_CLASS(LoadingScreen);
     GDREGISTER_CLASS(LobbyPlayer);

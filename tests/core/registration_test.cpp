@@ -1,4 +1,3 @@
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <godot_cpp/classes/engine.hpp>
@@ -6,6 +5,11 @@
 #include <godot_standin/class_db_introspection.hpp>
 #include <godot_standin/extension_loader.hpp>
 #include <godot_standin_harness/engine_fixture.hpp>
+
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "assets/characters/roman_soldier.h"
 #include "assets/combat/falling_spear.h"
@@ -37,6 +41,7 @@
 #include "screens/game_screen.h"
 #include "screens/home_screen.h"
 #include "screens/loading_screen.h"
+#include "screens/lobby_screen.h"
 #include "screens/mic_tester.h"
 #include "screens/mic_toggle.h"
 #include "screens/settings_screen.h"
@@ -84,6 +89,7 @@ constexpr ExpectedClass EXPECTED_CLASSES[] = {
     {"HomeScreen", "Control", false, &is_library_instance<HomeScreen>},
     {"SettingsScreen", "Control", false, &is_library_instance<SettingsScreen>},
     {"GameScreen", "Control", false, &is_library_instance<GameScreen>},
+    {"LobbyScreen", "Control", false, &is_library_instance<LobbyScreen>},
     {"GameOverScreen", "Control", false, &is_library_instance<GameOverScreen>},
     {"LoadingScreen", "Control", false, &is_library_instance<LoadingScreen>},
     {"LobbyPlayer", "Control", false, &is_library_instance<LobbyPlayer>},
@@ -171,20 +177,66 @@ TEST_F(RegistrationTest, RuntimeClassesArePlaceholdersOnlyInTheEditor) {
     }
 }
 
-// Screens connect their buttons through the resolved names, so the engine's method list of a
-// screen holds exactly those names.
-TEST_F(RegistrationTest, HomeScreenBindsItsThreeButtonHandlersUnderTheirResolvedNames) {
+// Screens connect their widgets, and post their deferred calls, through the resolved names, so
+// the engine's method list of a screen holds exactly those names, in binding order, with the
+// argument names its callers see.
+struct BoundScreenMethods {
+    const char *screen;
+    std::vector<std::pair<std::string, std::vector<std::string>>> methods;
+};
+
+void PrintTo(const BoundScreenMethods &row, std::ostream *out) {
+    *out << row.screen;
+}
+
+class ScreenMethodsTest : public RegistrationTest, public testing::WithParamInterface<BoundScreenMethods> {};
+
+TEST_P(ScreenMethodsTest, BindsItsHandlersUnderTheirResolvedNames) {
     ASSERT_TRUE(library->load());
     library->initialize_up_to();
 
-    std::vector<std::string> names;
-    for (const godot::standin::BoundMethodInfo &method : ClassDBIntrospection::get_method_list("HomeScreen")) {
-        names.emplace_back(String(method.name).utf8().get_data());
+    const BoundScreenMethods &expected = GetParam();
+    const std::string prefix = std::string("static const char *FunctionNameResolver::resolve() [T = ") +
+                               expected.screen + ", Method = &" + expected.screen + "::";
+    std::vector<std::pair<std::string, std::vector<std::string>>> bound;
+    for (const godot::standin::BoundMethodInfo &method : ClassDBIntrospection::get_method_list(expected.screen)) {
+        std::vector<std::string> arguments;
+        for (const StringName &argument : method.argument_names) {
+            arguments.emplace_back(String(argument).utf8().get_data());
+        }
+        bound.emplace_back(String(method.name).utf8().get_data(), arguments);
     }
-    const std::string prefix =
-        "static const char *FunctionNameResolver::resolve() [T = HomeScreen, Method = &HomeScreen::";
-    EXPECT_THAT(names, testing::ElementsAre(prefix + "on_play_clicked]", prefix + "on_settings_clicked]",
-                                            prefix + "on_quit_clicked]"));
+    std::vector<std::pair<std::string, std::vector<std::string>>> resolved;
+    for (const auto &[method, arguments] : expected.methods) {
+        resolved.emplace_back(prefix + method + "]", arguments);
+    }
+    EXPECT_EQ(bound, resolved);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, ScreenMethodsTest,
+    testing::Values(BoundScreenMethods{"HomeScreen",
+                                       {{"on_play_clicked", {}}, {"on_settings_clicked", {}}, {"on_quit_clicked", {}}}},
+                    BoundScreenMethods{"LobbyScreen",
+                                       {{"sync_on_connect", {}},
+                                        {"sync_on_message", {"message"}},
+                                        {"sync_on_error", {"error"}},
+                                        {"sync_on_close", {}},
+                                        {"on_request_join_room", {}},
+                                        {"on_request_leave_room", {}},
+                                        {"on_request_kick_player", {"player_id"}},
+                                        {"on_request_ready_player", {"player_id"}},
+                                        {"on_request_make_owner_player", {"player_id"}},
+                                        {"on_request_change_character", {"player_id", "character_id"}},
+                                        {"on_player_microphone_volume_changed", {"player_id", "mic_volume"}},
+                                        {"on_request_send_message", {}},
+                                        {"on_typing", {"is_typing"}},
+                                        {"on_difficulty_changed", {}},
+                                        {"on_request_start_game", {}},
+                                        {"on_request_exit", {}},
+                                        {"gd_ice_candidate_gathering_complete", {"player_id", "success"}},
+                                        {"gd_ice_candidate_state_changed", {"player_id", "connection_state"}},
+                                        {"on_mic_toggled", {"is_enabled"}}}}),
+    [](const testing::TestParamInfo<BoundScreenMethods> &row) { return std::string(row.param.screen); });
 
 } // namespace

@@ -208,15 +208,18 @@ TEST_F(GameOverScreenTest, PlayAgainSetsTheFlagAndRequestsTheLobby) {
     boot_game();
     GameOverScreen *screen = switch_to_game_over();
     ASSERT_NE(screen, nullptr);
+    // The lobby starts a connection: to a server that is gone, never the game's own.
+    LoopbackSyncServer gone;
+    gone.point(sync_manager);
+    gone.stop();
 
     user.click_on(button(screen, GameOverScreen::PLAY_AGAIN_BUTTON_NAME));
     engine.iterations(1);
 
-    ASSERT_NE(Object::cast_to<LoadingScreen>(current_scene()), nullptr);
+    // The game-over screen requested the lobby when it was shown.
+    EXPECT_TRUE(iterate_until_current(screen_scenes::LOBBY));
+    // Only the server's answer to the lobby's authentication reads the flag.
     EXPECT_TRUE(session->reset_play_again());
-    const std::string line =
-        std::string("Failed to load resource: ") + screen_scenes::LOBBY + ". Status: THREAD_LOAD_FAILED";
-    EXPECT_TRUE(iterate_until([&] { return count_errors(line) > 0; })) << line;
 }
 
 TEST_F(GameOverScreenTest, QuitClearsTheFlagAndTheHomeScreenComes) {

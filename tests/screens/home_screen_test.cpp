@@ -172,29 +172,30 @@ void PrintTo(const SwitchButtonCase &row, std::ostream *out) {
 
 class HomeScreenSwitchTest : public HomeScreenTest, public testing::WithParamInterface<SwitchButtonCase> {};
 
-// The lobby's scene does not exist yet: the loading screen that replaced the home screen names
-// the one requested in its failure line. The road to the settings screen and back is tested with
-// that screen.
+// The home screen goes and its button's target comes.
 TEST_P(HomeScreenSwitchTest, AClickRequestsTheSwitchToItsScreen) {
     const SwitchButtonCase &row = GetParam();
     HomeScreen *home = boot_on_home();
     ASSERT_NE(home, nullptr);
     const ObjectID home_id(home->get_instance_id());
+    // The lobby starts a connection: to a server that is gone, never the game's own.
+    LoopbackSyncServer gone;
+    gone.point(global<SyncManager>(SyncManager::NODE_PATH));
+    gone.stop();
 
     user.click_on(button(home, row.button));
     engine.iterations(1);
 
     EXPECT_FALSE(is_alive(home_id));
-    ASSERT_NE(Object::cast_to<LoadingScreen>(current_scene()), nullptr);
-    const std::string line = std::string("Failed to load resource: ") + row.target + ". Status: THREAD_LOAD_FAILED";
-    EXPECT_TRUE(iterate_until([&] { return count_errors(line) > 0; })) << line;
+    // Requested while the home screen was shown, it may come without a loading screen's frame.
+    EXPECT_TRUE(iterate_until_current(row.target)) << row.target;
 }
 
-INSTANTIATE_TEST_SUITE_P(Buttons, HomeScreenSwitchTest,
-                         testing::Values(SwitchButtonCase{"play", HomeScreen::PLAY_BUTTON_NAME, screen_scenes::LOBBY}),
-                         [](const testing::TestParamInfo<SwitchButtonCase> &param_info) {
-                             return std::string(param_info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Buttons, HomeScreenSwitchTest,
+    testing::Values(SwitchButtonCase{"play", HomeScreen::PLAY_BUTTON_NAME, screen_scenes::LOBBY},
+                    SwitchButtonCase{"settings", HomeScreen::SETTINGS_BUTTON_NAME, screen_scenes::SETTINGS}),
+    [](const testing::TestParamInfo<SwitchButtonCase> &param_info) { return std::string(param_info.param.name); });
 
 TEST_F(HomeScreenTest, QuitDisablesTheButtonsAndEndsTheProgramWithExitCodeZero) {
     HomeScreen *home = boot_on_home();

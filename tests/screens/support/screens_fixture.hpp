@@ -8,7 +8,14 @@
 #include "autoload/network_traversal_manager.h"
 #include "autoload/settings.h"
 #include "autoload/sync_manager.h"
+#include "control/focus_line_edit.h"
+#include "screen_ui/lobby_screen/lobby_chat_interface.h"
+#include "screen_ui/lobby_screen/lobby_player.h"
+#include "screen_ui/lobby_screen/lobby_players_list.h"
+#include "screen_ui/lobby_screen/lobby_room_connector.h"
 #include "screens/loading_screen.h"
+#include "screens/lobby_screen.h"
+#include "screens/mic_toggle.h"
 #include "support/loopback_sync_server.hpp"
 #include "util/gd_string_util.h"
 #include "voice_chat/voice_chat.h"
@@ -59,6 +66,9 @@ protected:
         test_support::register_runtime_classes<SyncManager, Settings, GameSessionData, GlobalSignalCarrier,
                                                NetworkTraversalManager, GameSyncCoordinator, VoiceChat>();
         test_support::register_classes<LoadingScreen>();
+        // The lobby and its widgets, for the switches that lead there.
+        test_support::register_classes<FocusLineEdit, LobbyRoomConnector, LobbyChatInterface, LobbyPlayer,
+                                       LobbyPlayersList, MicToggle, LobbyScreen>();
     }
 
     void TearDown() override {
