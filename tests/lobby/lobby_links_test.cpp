@@ -1,8 +1,7 @@
 // The lobby's share of the peer links of a joining player: the server's set-up messages fed to it
 // as bytes, real ICE agents on loopback behind the global traversal node, the agents' reports
 // reaching the lobby on their own threads, and the requests a recording server receives.
-#include "support/link_messages.hpp"
-#include "support/lobby_screen_fixture.hpp"
+#include "support/lobby_links_fixture.hpp"
 
 #include "debug_config/debug_config.h"
 #include "link_peer.hpp"
@@ -34,7 +33,7 @@ using link_messages::Player;
 using link_messages::SdpReport;
 using link_messages::StatusReport;
 using link_messages::Stream;
-using lobby_test::LobbyScreenTest;
+using lobby_test::LobbyLinksTest;
 using test_support::LoopbackSyncServer;
 
 constexpr std::int64_t NO_ICE_REQUEST_ID = std::numeric_limits<std::int64_t>::min();
@@ -54,106 +53,6 @@ const struct LoopbackIceServers {
 
     std::filesystem::path path;
 } loopback_ice_servers;
-
-std::string text_of(const String &text) {
-    return GDStringUtil::to_string(text);
-}
-
-PackedByteArray authenticated(std::int64_t player_id) {
-    flatbuffers::FlatBufferBuilder builder;
-    const flatsync::AuthenticatePlayerResponse response(player_id);
-    const auto body = builder.CreateStruct(response);
-    return link_messages::finished(builder, flatsync::SYNC_MESSAGE_TYPE_RESPONSE_AUTHENTICATE_PLAYER, body.Union());
-}
-
-class LobbyLinksTest : public LobbyScreenTest {
-protected:
-    static constexpr std::int64_t LOCAL = 10;
-
-    // Connected, authenticated as `local_id` and shown online; the requests so far are left out
-    // of what the tests read.
-    LobbyScreen *boot_online(std::int64_t local_id = LOCAL) {
-        LobbyScreen *lobby = boot_lobby([this](SyncManager *manager) {
-            server.connect(manager);
-            test_support::wait_until([manager] { return manager->is_connected(); }, DEADLINE);
-        });
-        if (lobby == nullptr) {
-            return nullptr;
-        }
-        engine.iterations(1);
-        lobby->sync_on_message(authenticated(local_id));
-        if (!iterate_until([&] { return server.received_types().size() >= 2U; })) {
-            ADD_FAILURE() << "no room request after the authentication";
-        }
-        answered = server.received_types().size();
-        lobby->set_online();
-        return lobby;
-    }
-
-    // No server: the one-player state, the local player (id 0) owning the room.
-    LobbyScreen *boot_offline() {
-        LobbyScreen *lobby = boot_lobby([this](SyncManager *manager) {
-            server.point(manager);
-            server.stop();
-        });
-        if (lobby != nullptr && !iterate_until([&] { return lobby->is_lobby_owner(); })) {
-            ADD_FAILURE() << "the lobby never went offline";
-        }
-        return lobby;
-    }
-
-    // The requests since the authentication road once `expected` of them arrived (or the
-    // deadline passed), and a few round trips more.
-    std::vector<std::string> requests(std::size_t expected = 0) {
-        iterate_until([&] { return server.received().size() >= answered + expected; });
-        engine.iterations(5);
-        const std::vector<std::string> all = server.received();
-        return {all.begin() + static_cast<std::ptrdiff_t>(answered), all.end()};
-    }
-
-    // From now on only later requests count.
-    void forget_requests() { answered = requests().size() + answered; }
-
-    // A member's stream to a joining player, its gathering reported; that report is forgotten.
-    void open_member_stream(LobbyScreen *lobby, std::int64_t player_id, std::int64_t ice_request_id) {
-        lobby->sync_on_message(link_messages::about_to_join(Player{player_id, "Joiner"}, ice_request_id));
-        const std::vector<SdpReport> reports = link_messages::sdp_reports(requests(1));
-        ASSERT_EQ(reports.size(), 1U);
-        ASSERT_TRUE(reports[0].success) << "the stream gathers on loopback";
-        forget_requests();
-    }
-
-    NetworkTraversalManager *traversal() const {
-        return engine.root()->get_node<NetworkTraversalManager>(NetworkTraversalManager::NODE_PATH);
-    }
-
-    static ItemList *chat_lines(const Node *lobby) {
-        return lobby->get_node<ItemList>(
-            NodePath((std::string(LobbyScreen::LOBBY_CHAT_INTERFACE_NAME) + "/" +
-                      LobbyChatInterface::SCROLL_CONTAINER_NAME + "/" + LobbyChatInterface::CHAT_MESSAGES_LIST_NAME)
-                         .c_str()));
-    }
-    static std::vector<std::string> chat_texts(const Node *lobby) {
-        std::vector<std::string> texts;
-        const ItemList *lines = chat_lines(lobby);
-        for (int index = 0; index < lines->get_item_count(); ++index) {
-            texts.push_back(text_of(lines->get_item_text(index)));
-        }
-        return texts;
-    }
-    static Button *start_button(const Node *lobby) {
-        return lobby->get_node<Button>(
-            NodePath((std::string(LobbyScreen::BOTTOM_BAR_NAME) + "/" + LobbyScreen::START_BUTTON_NAME).c_str()));
-    }
-    static LobbyPlayersList *players(const Node *lobby) {
-        return lobby->get_node<LobbyPlayersList>(NodePath(
-            (std::string(LobbyScreen::PLAYERS_SCROLL_CONTAINER_NAME) + "/" + LobbyScreen::LOBBY_PLAYERS_LIST_NAME)
-                .c_str()));
-    }
-
-    LoopbackSyncServer server;
-    std::size_t answered = 0;
-};
 
 // A member told of a joining player opens a stream under the join's request id; the agent's
 // gathering, reported on its own thread, reaches the server as the stream's description.
