@@ -15,7 +15,9 @@
 #include "screen_ui/lobby_screen/lobby_room_connector.h"
 #include "screens/loading_screen.h"
 #include "screens/lobby_screen.h"
+#include "screens/mic_tester.h"
 #include "screens/mic_toggle.h"
+#include "screens/settings_screen.h"
 #include "support/loopback_sync_server.hpp"
 #include "util/gd_string_util.h"
 #include "voice_chat/voice_chat.h"
@@ -69,6 +71,8 @@ protected:
         // The lobby and its widgets, for the switches that lead there.
         test_support::register_classes<FocusLineEdit, LobbyRoomConnector, LobbyChatInterface, LobbyPlayer,
                                        LobbyPlayersList, MicToggle, LobbyScreen>();
+        // The settings screen, for the switch that leads there.
+        test_support::register_classes<MicTester, SettingsScreen>();
     }
 
     void TearDown() override {
