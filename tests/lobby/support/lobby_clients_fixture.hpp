@@ -110,6 +110,17 @@ inline std::string row(std::int64_t id, bool local, bool owner, bool ready, int 
            std::to_string(character);
 }
 
+// The TURN server's password, which the clients' property files give unless told otherwise.
+constexpr const char *TURN_PASSWORD = "lobby-e2e-turn-password-0123456789-abcdefghijklmnop";
+
+// How a client is started.
+struct ClientOptions {
+    bool start_on_lobby = false;
+    // Links only through the TURN server.
+    bool relay_only = false;
+    std::string turn_password = TURN_PASSWORD;
+};
+
 // Lobby clients in processes of their own against the test sync server (a process per test, on a
 // port the system picks), each with a debug property file of its own that names the server, the
 // game version and the ICE servers; with a TURN server, a coturn on 127.0.0.1:3478, the port the
@@ -118,15 +129,8 @@ inline std::string row(std::int64_t id, bool local, bool owner, bool ready, int 
 class LobbyClientsTest : public testing::Test {
 protected:
     static constexpr const char *GAME_VERSION = "20240213";
-    static constexpr const char *TURN_PASSWORD = "lobby-e2e-turn-password-0123456789-abcdefghijklmnop";
     static constexpr std::uint16_t TURN_PORT = 3478;
 
-    struct ClientOptions {
-        bool start_on_lobby = false;
-        // Links only through the TURN server.
-        bool relay_only = false;
-        std::string turn_password = TURN_PASSWORD;
-    };
 
     // Whether the test runs coturn; tests that do hold the ctest lock of its fixed port.
     [[nodiscard]] virtual bool with_turn_server() const { return true; }
