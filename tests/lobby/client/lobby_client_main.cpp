@@ -433,6 +433,17 @@ private:
                           "play button");
         } else if (command == "JOIN") {
             click_in_connector(LobbyRoomConnector::LOBBY_CODE_TEXT_EDIT_NAME);
+            // The box shows the current room's code: erased first, as a user would.
+            steps.emplace_back([this] {
+                const auto *lobby = current_as<LobbyScreen>();
+                const auto *box = lobby != nullptr
+                                      ? under<LineEdit>(connector(lobby), LobbyRoomConnector::LOBBY_CODE_TEXT_EDIT_NAME)
+                                      : nullptr;
+                user.key_tap(KEY_END);
+                for (std::int64_t left = box != nullptr ? box->get_text().length() : 0; left > 0; --left) {
+                    user.key_tap(KEY_BACKSPACE);
+                }
+            });
             type(rest);
             click_in_connector(LobbyRoomConnector::JOIN_LOBBY_BUTTON_NAME);
         } else if (command == "LEAVE") {
