@@ -184,6 +184,10 @@ private:
     void connect_widgets();
     bool send(const sync_events::SyncEvent &event);
     void start_offline_game();
+    // Lets the traversal manager's agents report gathering and link states to this screen.
+    void install_ice_callbacks();
+    // Going offline: no pending join, no link, audio idle.
+    void leave_peer_links();
     [[nodiscard]] bool has_every_widget() const;
     void set_status(const char *text, const godot::Color &colour);
     void show_player_labels(bool shown);

@@ -220,6 +220,9 @@ void LobbyScreen::_ready() {
     if (!editor && game_sync_coordinator != nullptr) {
         game_sync_coordinator->reclaim_ice_callbacks();
     }
+    if (!editor && network_traversal_manager != nullptr) {
+        install_ice_callbacks();
+    }
     local_player_id = 0;
     set_loading();
     if (!editor && sync_manager != nullptr) {
@@ -354,6 +357,7 @@ void LobbyScreen::set_offline() {
     lobby_owner = true;
     local_player_id = 0;
     lobby_chat_interface->add_message(OFFLINE_CHAT_LINE, true);
+    leave_peer_links();
 }
 
 void LobbyScreen::set_game_is_outdated() {
