@@ -59,6 +59,7 @@
 #include <spdlog/sinks/base_sink.h>
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <deque>
@@ -314,7 +315,7 @@ private:
         if (const auto *lobby = current_as<LobbyScreen>()) {
             report_lobby(lobby, again);
         } else {
-            chat_seen = 0;
+            chat_said.clear();
         }
         if (const auto *game = current_as<GameScreen>()) {
             report_game(game, again);
@@ -338,15 +339,20 @@ private:
         if (const auto *selector = bottom<OptionButton>(lobby, LobbyScreen::DIFFICULTY_SELECTOR_NAME)) {
             tell("DIFFICULTY", std::to_string(selector->get_selected()) + " " + enabled_text(selector), again);
         }
+        // The lines as they stand; all said again when the list is no longer what was said plus more
+        // (emptied and refilled between two looks, or asked for again).
         const ItemList *chat = chat_list(lobby);
-        const int count = chat != nullptr ? chat->get_item_count() : 0;
-        if (count < chat_seen || again) {
-            chat_seen = 0; // emptied, or said again
+        std::vector<std::string> lines;
+        for (int index = 0; chat != nullptr && index < chat->get_item_count(); ++index) {
+            const bool red = chat->get_item_custom_fg_color(index) == GDColours::RED;
+            lines.push_back(std::string(red ? "red " : "white ") + text_of(chat->get_item_text(index)));
         }
-        for (; chat_seen < count; ++chat_seen) {
-            const bool red = chat->get_item_custom_fg_color(chat_seen) == GDColours::RED;
-            say(std::string("CHAT ") + (red ? "red " : "white ") + text_of(chat->get_item_text(chat_seen)));
+        const bool extended =
+            !again && lines.size() >= chat_said.size() && std::equal(chat_said.begin(), chat_said.end(), lines.begin());
+        for (std::size_t index = extended ? chat_said.size() : 0; index < lines.size(); ++index) {
+            say("CHAT " + lines[index]);
         }
+        chat_said = std::move(lines);
     }
 
     void report_game(const GameScreen *game, bool again) {
@@ -507,7 +513,7 @@ private:
     UserInput user;
     std::deque<std::function<void()>> steps;
     std::map<std::string, std::string> last_said;
-    int chat_seen = 0;
+    std::vector<std::string> chat_said;
     bool quitting = false;
 };
 
