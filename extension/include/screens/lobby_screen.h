@@ -192,6 +192,8 @@ private:
     void set_status(const char *text, const godot::Color &colour);
     void show_player_labels(bool shown);
     void select_middle_difficulty();
+    // Tests seed joins in progress without brokering a link.
+    friend struct LobbyScreenTestAccess;
 
     SyncManager *sync_manager = nullptr;
     NetworkTraversalManager *network_traversal_manager = nullptr;
