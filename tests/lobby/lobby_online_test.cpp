@@ -16,10 +16,6 @@ using lobby_test::LobbyClient;
 using lobby_test::LobbyClientsTest;
 using lobby_test::row;
 
-bool ends_with(const std::string &text, const std::string &end) {
-    return text.ends_with(end);
-}
-
 std::string link_up(std::int64_t player) {
     return "LINK " + std::to_string(player) + " up";
 }
@@ -34,7 +30,8 @@ protected:
     // Longer than the four heartbeat periods (a second each) after which a silent peer is gone.
     static constexpr std::chrono::seconds HEARTBEAT_SILENCE{6};
 
-    // `joiner` joins `owner`'s room; true once both show each other and the link is up on both.
+    // `joiner` joins `owner`'s room by its code; true once the joiner's links (one per member) and
+    // the owner's link to it are up and the joiner shows the owner's room.
     static bool join(LobbyClient &joiner, LobbyClient &owner, std::size_t expected_links = 1) {
         const std::size_t joiner_since = joiner.mark();
         const std::size_t owner_since = owner.mark();
@@ -106,7 +103,7 @@ TEST_F(LinkedLobbyTest, TwoPlayersMeetInARoomByItsCodeAndUseItsControls) {
     host_since = host.mark();
     host.send("CHAT hello from the host");
     const auto from_host = [](const std::string &line) {
-        return line.starts_with("CHAT white ") && ends_with(line, ": hello from the host");
+        return line.starts_with("CHAT white ") && line.ends_with(": hello from the host");
     };
     EXPECT_TRUE(host.wait_line(from_host, host_since));
     EXPECT_TRUE(guest.wait_line(from_host, guest_since));

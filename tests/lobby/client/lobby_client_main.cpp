@@ -22,8 +22,9 @@
 // rows in list order; flags L local, O owner, R ready, '-' for each one unset);
 // "START <enabled|disabled>"; "LEAVE <enabled|disabled>"; "DIFFICULTY <index> <enabled|disabled>";
 // "CHAT <white|red> <text>" per new chat line; "LINK <player> <up|failed|closed>" as the lobby and
-// the ICE transport report the peer links; "SESSION <id>:<O|->..." once a game starts (its players,
-// the owner marked); "GAME_OVER <reason>" on the game-over screen; "ERROR <what>" for a command that cannot be acted on; "BYE" at the end.
+// the ICE transport report the peer links; "SESSION <id>:<O|-> ..." once a game starts (its
+// players by id, the owner marked); "GAME_OVER <reason>" on the game-over screen;
+// "ERROR <what>" for a command that cannot be acted on; "BYE" at the end.
 #include "class_registration.hpp"
 #include "peer_console.hpp"
 
@@ -357,10 +358,13 @@ private:
 
     void report_game(const GameScreen *game, bool again) {
         const auto *session = game->get_node<GameSessionData>(GameSessionData::NODE_PATH);
-        std::string players;
+        std::map<std::int64_t, bool> owners; // by id
         for (const auto &[player_id, player] : session->get_players()) {
-            players += (players.empty() ? "" : " ") + std::to_string(player_id) +
-                       (player_id == session->get_lobby_owner_id() ? ":O" : ":-");
+            owners[player_id] = player_id == session->get_lobby_owner_id();
+        }
+        std::string players;
+        for (const auto &[player_id, owner] : owners) {
+            players += (players.empty() ? "" : " ") + std::to_string(player_id) + (owner ? ":O" : ":-");
         }
         tell("SESSION", players, again);
     }

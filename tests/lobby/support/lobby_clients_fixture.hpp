@@ -131,7 +131,6 @@ protected:
     static constexpr const char *GAME_VERSION = "20240213";
     static constexpr std::uint16_t TURN_PORT = 3478;
 
-
     // Whether the test runs coturn; tests that do hold the ctest lock of its fixed port.
     [[nodiscard]] virtual bool with_turn_server() const { return true; }
 
@@ -150,6 +149,14 @@ protected:
     }
 
     void TearDown() override {
+        if (HasFailure()) {
+            for (const auto &client : clients) {
+                std::cerr << "---- " << client->name << " said ----\n";
+                for (const std::string &line : client->lines()) {
+                    std::cerr << line << "\n";
+                }
+            }
+        }
         clients.clear();
         if (server) {
             server->stop();
