@@ -186,13 +186,14 @@ TEST_F(LinkedLobbyTest, TwoPlayersPlayAGameEndedByTheOwnerAndPlayAgain) {
     const std::size_t host_since = host.mark();
     const std::size_t guest_since = guest.mark();
     host.send("AGAIN");
-    ASSERT_TRUE(host.wait_value("SCREEN", "lobby"));
+    // Back in the room first, so the guest's return is the join.
+    ASSERT_TRUE(host.wait_line("STATUS CONNECTED", host_since));
     guest.send("AGAIN");
     EXPECT_TRUE(host.wait_line(link_up(g), host_since, LobbyClient::STEP_LIMIT * 2)) << "a fresh link";
     EXPECT_TRUE(guest.wait_line(link_up(h), guest_since, LobbyClient::STEP_LIMIT * 2));
     EXPECT_TRUE(host.wait_value("ROWS", row(h, true, true, false) + " " + row(g, false, false, false)));
     EXPECT_TRUE(guest.wait_value("ROWS", row(h, false, true, false) + " " + row(g, true, false, false)));
-    EXPECT_TRUE(host.wait_value("STATUS", "CONNECTED"));
+    EXPECT_TRUE(guest.wait_value("STATUS", "CONNECTED"));
 }
 
 // A third player joins a room of two, its links to both members going through the TURN server
