@@ -20,6 +20,14 @@ std::vector<std::string> arguments_of(std::int64_t local_player, const std::vect
     return arguments;
 }
 
+bp::environment environment_with(const std::map<std::string, std::string> &additions) {
+    bp::environment environment = boost::this_process::environment();
+    for (const auto &[name, value] : additions) {
+        environment[name] = value;
+    }
+    return environment;
+}
+
 } // namespace
 
 PeerProcess::PeerProcess(const std::filesystem::path &executable, std::int64_t local_player, std::int64_t remote_player,
@@ -32,8 +40,12 @@ PeerProcess::PeerProcess(const std::filesystem::path &executable, std::int64_t l
                          const std::vector<std::int64_t> &remote_players, std::int64_t ice_request,
                          const std::filesystem::path &project_dir, const std::filesystem::path &log_file,
                          const std::vector<std::string> &extra_arguments)
-    : child(executable.string(),
-            bp::args(arguments_of(local_player, remote_players, ice_request, project_dir, extra_arguments)),
+    : PeerProcess(executable, arguments_of(local_player, remote_players, ice_request, project_dir, extra_arguments),
+                  log_file) {}
+
+PeerProcess::PeerProcess(const std::filesystem::path &executable, const std::vector<std::string> &arguments,
+                         const std::filesystem::path &log_file, const std::map<std::string, std::string> &environment)
+    : child(executable.string(), bp::args(arguments), environment_with(environment),
             bp::std_in<input, bp::std_out> output, bp::std_err > log_file.string()),
       reader([this] { read_lines(); }) {}
 

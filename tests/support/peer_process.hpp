@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -15,11 +16,15 @@
 
 namespace test_support {
 
-// A test peer (coordinator_peer, game_peer) in a child process: commands go to its standard
-// input, its output lines are collected by a thread of ours, its log lands in a file.
+// A test peer (coordinator_peer, game_peer, lobby_client) in a child process: commands go to its
+// standard input, its output lines are collected by a thread of ours, its log lands in a file.
 class PeerProcess {
 public:
     using Clock = std::chrono::steady_clock;
+
+    // Any test program: its own arguments, this process's environment plus `environment`.
+    PeerProcess(const std::filesystem::path &executable, const std::vector<std::string> &arguments,
+                const std::filesystem::path &log_file, const std::map<std::string, std::string> &environment = {});
 
     // Linked to one remote player.
     PeerProcess(const std::filesystem::path &executable, std::int64_t local_player, std::int64_t remote_player,

@@ -100,16 +100,31 @@ bool answers_stun(uint16_t port) {
 } // namespace
 
 TurnServer::TurnServer(std::string password) : password_(std::move(password)) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "juice-turn-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
-        throw std::runtime_error(std::string("mkdtemp failed: ") + std::strerror(errno));
-    }
-    folder_ = pattern;
+    make_folder();
     for (int attempt = 0; attempt < 5; ++attempt) {
         if (start_on(free_loopback_port())) {
             return;
         }
     }
+    fail_to_start();
+}
+
+TurnServer::TurnServer(std::string password, uint16_t fixed_port) : password_(std::move(password)) {
+    make_folder();
+    if (!start_on(fixed_port)) {
+        fail_to_start();
+    }
+}
+
+void TurnServer::make_folder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "juice-turn-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        throw std::runtime_error(std::string("mkdtemp failed: ") + std::strerror(errno));
+    }
+    folder_ = pattern;
+}
+
+void TurnServer::fail_to_start() {
     const std::string log = log_text();
     std::filesystem::remove_all(folder_);
     throw std::runtime_error("coturn did not start; its log:\n" + log);

@@ -19,6 +19,8 @@ public:
     static constexpr const char *realm = "quillmoor.test";
 
     explicit TurnServer(std::string password);
+    // On a fixed port, as when the clients' port is built in; fails when the port is taken.
+    TurnServer(std::string password, uint16_t fixed_port);
     ~TurnServer();
 
     TurnServer(const TurnServer &) = delete;
@@ -36,6 +38,8 @@ public:
     std::string log_text() const;
 
 private:
+    void make_folder();
+    [[noreturn]] void fail_to_start();
     bool start_on(uint16_t port);
     void stop();
 
