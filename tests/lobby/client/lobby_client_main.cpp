@@ -25,7 +25,6 @@
 // the ICE transport report the peer links; "SESSION <id>:<O|-> ..." once a game starts (its
 // players by id, the owner marked); "GAME_OVER <reason>" on the game-over screen;
 // "ERROR <what>" for a command that cannot be acted on; "BYE" at the end.
-#include "class_registration.hpp"
 #include "peer_console.hpp"
 
 #include "autoload/game_session_data.h"
@@ -188,8 +187,6 @@ public:
             throw std::runtime_error("the library refused to load");
         }
         library->initialize_up_to(GDEXTENSION_INITIALIZATION_EDITOR);
-        // Not yet in the library's registration list.
-        test_support::register_classes<LobbyScreen>();
 
         std::vector<Node *> autoloads;
         for (const standin::AutoloadEntry &autoload : config->autoloads) {
