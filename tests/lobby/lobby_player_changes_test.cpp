@@ -35,8 +35,7 @@ using PlayerChangesTest = LobbyRoomTest;
 TEST_F(PlayerChangesTest, JoinAddsANotReadyRowAndEndsThePendingJoin) {
     ASSERT_NE(boot_in_room_with({}, true, true), nullptr);
     ASSERT_EQ(audio_mode(), AudioProcessManager::IDLE);
-    pending_joins().insert(20);
-    lobby->enable_start_button_if_applicable();
+    start_join(20);
     ASSERT_TRUE(start_button()->is_disabled());
 
     feed(server_messages::player_changed(flatsync::GameRoomPlayerState_PlayerJoined, other_player(20, true)));
@@ -50,7 +49,8 @@ TEST_F(PlayerChangesTest, JoinAddsANotReadyRowAndEndsThePendingJoin) {
     EXPECT_FALSE(joined->is_ready()) << "the ready flag is the row's own until a ready change";
     EXPECT_FALSE(row_button(20, LobbyPlayer::KICK_BUTTON_NAME)->is_disabled());
     EXPECT_TRUE(row_button(20, LobbyPlayer::READY_BUTTON_NAME)->is_disabled());
-    EXPECT_EQ(chat(), (std::vector<ChatLine>{{"Player20 has joined the room", false}}));
+    EXPECT_EQ(chat(), (std::vector<ChatLine>{{"Player20 is attempting to join the room...", false},
+                                             {"Player20 has joined the room", false}}));
     EXPECT_TRUE(pending_joins().empty());
     EXPECT_EQ(audio_mode(), AudioProcessManager::NETWORK);
     EXPECT_FALSE(leave_button()->is_disabled());
@@ -125,8 +125,7 @@ INSTANTIATE_TEST_SUITE_P(Rooms, PlayerLeaveTest,
 // A player leaving while its link is still set up no longer holds the start back.
 TEST_F(PlayerChangesTest, LeaveEndsAPendingJoin) {
     ASSERT_NE(boot_in_room_with({other_player(30)}, true, true), nullptr);
-    pending_joins().insert(20);
-    lobby->enable_start_button_if_applicable();
+    start_join(20);
     ASSERT_TRUE(start_button()->is_disabled());
 
     feed(server_messages::player_changed(flatsync::GameRoomPlayerState_PlayerLeave, other_player(20)));

@@ -39,9 +39,8 @@ TEST_P(NewRoomTest, ShowsTheLocalPlayerAlone) {
     // Coming from another room, with its chat and a join still being set up there.
     ASSERT_NE(boot_in_room_with({other_player(20)}), nullptr);
     feed(server_messages::chat(20, std::string("bye")));
-    ASSERT_EQ(chat().size(), 1U);
-    pending_joins().insert(99);
-    open_link(99);
+    start_join(99);
+    ASSERT_EQ(chat().size(), 2U);
     ASSERT_TRUE(has_link(99));
 
     Snapshot room = room_of({local_player(owner)}, owner, 2);

@@ -122,6 +122,7 @@ public:
     [[nodiscard]] bool is_lobby_owner() const { return lobby_owner; }
     [[nodiscard]] bool game_is_up_to_date() const { return game_up_to_date; }
     [[nodiscard]] std::int32_t get_difficulty() const { return difficulty; }
+    [[nodiscard]] const std::unordered_set<std::int64_t> &get_pending_ice_joins() const { return pending_ice_joins; }
 
     // The server's messages; each may yield one request to send back, empty for none.
     std::unique_ptr<sync_events::SyncEvent> process_sync_request(const flatsync::SyncMessage *message);
@@ -192,8 +193,6 @@ private:
     void set_status(const char *text, const godot::Color &colour);
     void show_player_labels(bool shown);
     void select_middle_difficulty();
-    // Tests seed joins in progress without brokering a link.
-    friend struct LobbyScreenTestAccess;
 
     SyncManager *sync_manager = nullptr;
     NetworkTraversalManager *network_traversal_manager = nullptr;

@@ -1,5 +1,7 @@
 #include "screens/lobby_screen.h"
 
+#include "lobby_server_records.h"
+
 #include "autoload/game_session_data.h"
 #include "autoload/game_sync_coordinator.h"
 #include "autoload/network_traversal_manager.h"
@@ -42,6 +44,7 @@
 #include <string_view>
 
 using namespace godot;
+using lobby_records::difficulty_name;
 
 namespace {
 
@@ -72,17 +75,6 @@ const char *change_name(flatsync::GameRoomPlayerRequestChange change) {
             return "GameRoomPlayerRequestChange_Character";
         default:
             return "";
-    }
-}
-
-const char *difficulty_name(std::int32_t difficulty) {
-    switch (difficulty) {
-        case 0:
-            return "easy";
-        case 1:
-            return "medium";
-        default:
-            return "hard";
     }
 }
 

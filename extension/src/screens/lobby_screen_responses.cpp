@@ -32,23 +32,13 @@
 
 using namespace godot;
 using lobby_records::character_of;
+using lobby_records::difficulty_name;
 using lobby_records::known_difficulty;
 using lobby_records::text_of;
 
 namespace {
 
 constexpr const char *JOINED_ROOM_LINE = "{} has joined the room";
-
-const char *difficulty_name(std::int32_t difficulty) {
-    switch (difficulty) {
-        case 0:
-            return "easy";
-        case 1:
-            return "medium";
-        default:
-            return "hard";
-    }
-}
 
 const char *failed_request_line(flatsync::SYNC_MESSAGE_TYPE type) {
     switch (type) {

@@ -32,4 +32,16 @@ inline std::optional<std::int32_t> known_difficulty(std::int32_t difficulty) {
     return difficulty;
 }
 
+// The difficulty's name in logs and chat lines.
+inline const char *difficulty_name(std::int32_t difficulty) {
+    switch (difficulty) {
+        case 0:
+            return "easy";
+        case 1:
+            return "medium";
+        default:
+            return "hard";
+    }
+}
+
 } // namespace lobby_records

@@ -3,6 +3,8 @@
 // The sync server's link set-up messages as it sends them (about to join, failed join, create
 // streams, connect players), each part that may be absent optional; and readers of the lobby's
 // link requests as the server receives them.
+#include "support/server_messages.hpp"
+
 #include <schemas/sync_message_generated.h>
 
 #include <godot_cpp/variant/packed_byte_array.hpp>
@@ -15,24 +17,14 @@
 
 namespace link_messages {
 
-struct Player {
-    std::int64_t id = 0;
-    std::optional<std::string> name;
-};
+using server_messages::finished;
+using server_messages::Player;
+using server_messages::without_body;
 
 struct Stream {
     std::int64_t player_id = 0;
     std::optional<std::string> sdp;
 };
-
-inline godot::PackedByteArray finished(flatbuffers::FlatBufferBuilder &builder, flatsync::SYNC_MESSAGE_TYPE type,
-                                       flatbuffers::Offset<void> body) {
-    builder.Finish(flatsync::CreateSyncMessage(builder, type, body));
-    godot::PackedByteArray bytes;
-    bytes.resize(static_cast<std::int64_t>(builder.GetSize()));
-    std::memcpy(bytes.ptrw(), builder.GetBufferPointer(), builder.GetSize());
-    return bytes;
-}
 
 inline flatbuffers::Offset<flatbuffers::String> text(flatbuffers::FlatBufferBuilder &builder,
                                                      const std::optional<std::string> &value) {
@@ -41,11 +33,8 @@ inline flatbuffers::Offset<flatbuffers::String> text(flatbuffers::FlatBufferBuil
 
 inline flatbuffers::Offset<flatsync::LobbyPlayer> player_record(flatbuffers::FlatBufferBuilder &builder,
                                                                 const std::optional<Player> &player) {
-    if (!player.has_value()) {
-        return {};
-    }
-    const auto name = text(builder, player->name);
-    return flatsync::CreateLobbyPlayer(builder, player->id, name, 1);
+    return player.has_value() ? server_messages::lobby_player(builder, *player)
+                              : flatbuffers::Offset<flatsync::LobbyPlayer>();
 }
 
 // Tag 5, to the room's members.
@@ -92,12 +81,6 @@ inline godot::PackedByteArray connect_players(const std::optional<std::vector<St
     }
     const auto body = flatsync::CreateIceConnectPlayersResponse(builder, list, ice_request_id);
     return finished(builder, flatsync::SYNC_MESSAGE_TYPE_RESPONSE_CONNECT_ICE_PLAYERS, body.Union());
-}
-
-// A message of the given tag without its body.
-inline godot::PackedByteArray without_body(flatsync::SYNC_MESSAGE_TYPE type) {
-    flatbuffers::FlatBufferBuilder builder;
-    return finished(builder, type, flatbuffers::Offset<void>());
 }
 
 // What the lobby reported for one stream, as the server reads it.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/link_messages.hpp"
 #include "support/lobby_screen_fixture.hpp"
 #include "support/server_messages.hpp"
 
@@ -17,11 +18,6 @@
 #include <string>
 #include <unordered_set>
 #include <vector>
-
-// The lobby's joins in progress, which only the server's link brokering fills otherwise.
-struct LobbyScreenTestAccess {
-    static std::unordered_set<std::int64_t> &pending_ice_joins(LobbyScreen &lobby) { return lobby.pending_ice_joins; }
-};
 
 namespace lobby_test {
 
@@ -178,7 +174,13 @@ protected:
         return traversal()->get_ice_request_id(player_id) != NetworkTraversalManager::NO_ICE_REQUEST_ID;
     }
 
-    std::unordered_set<std::int64_t> &pending_joins() const { return LobbyScreenTestAccess::pending_ice_joins(*lobby); }
+    // The server's word that the player is about to join: a link set-up under way with it.
+    void start_join(std::int64_t player_id) {
+        feed(link_messages::about_to_join(link_messages::Player{player_id, "Player" + std::to_string(player_id)},
+                                          100 + player_id));
+        ASSERT_TRUE(pending_joins().contains(player_id));
+    }
+    const std::unordered_set<std::int64_t> &pending_joins() const { return lobby->get_pending_ice_joins(); }
 
     test_support::LoopbackSyncServer server;
     LobbyScreen *lobby = nullptr;
