@@ -43,23 +43,11 @@ template <typename T> T *under(const Node *root, std::initializer_list<const cha
     return root->get_node<T>(NodePath(path.c_str()));
 }
 
-PackedByteArray authenticated(std::int64_t player_id) {
-    flatbuffers::FlatBufferBuilder builder;
-    const flatsync::AuthenticatePlayerResponse response(player_id);
-    const auto body = builder.CreateStruct(response);
-    builder.Finish(
-        flatsync::CreateSyncMessage(builder, flatsync::SYNC_MESSAGE_TYPE_RESPONSE_AUTHENTICATE_PLAYER, body.Union()));
-    PackedByteArray bytes;
-    bytes.resize(static_cast<std::int64_t>(builder.GetSize()));
-    std::memcpy(bytes.ptrw(), builder.GetBufferPointer(), builder.GetSize());
-    return bytes;
-}
-
 const flatsync::SyncMessage *root_of(const std::string &message) {
     return flatsync::GetSyncMessage(message.data());
 }
 
-class LobbyActionsTest : public LobbyScreenTest {
+class LobbyActionsTest : public lobby_test::OnlineLobbyTest {
 protected:
     // No server to reach: the lobby falls back to its one-player state, the local player (id 0)
     // owning it.
@@ -77,20 +65,10 @@ protected:
     // Connected and authenticated as `local_id`, shown online (as a room snapshot would leave it,
     // the local player not owning the room), with the rows `row_ids`.
     LobbyScreen *boot_online(std::int64_t local_id, std::initializer_list<std::int64_t> row_ids) {
-        LobbyScreen *lobby = boot_lobby([this](SyncManager *manager) {
-            server.connect(manager);
-            test_support::wait_until([manager] { return manager->is_connected(); }, DEADLINE);
-        });
+        LobbyScreen *lobby = OnlineLobbyTest::boot_online(local_id);
         if (lobby == nullptr) {
             return nullptr;
         }
-        engine.iterations(1);
-        lobby->sync_on_message(authenticated(local_id));
-        if (!iterate_until([&] { return server.received_types().size() >= 2U; })) {
-            ADD_FAILURE() << "no room request after the authentication";
-        }
-        answered = server.received_types().size();
-        lobby->set_online();
         LobbyPlayersList *list = players(lobby);
         for (const std::int64_t id : row_ids) {
             list->get_or_create_lobby_player(id);
@@ -98,14 +76,6 @@ protected:
         list->update_players_container_height();
         engine.iterations(1);
         return lobby;
-    }
-
-    // What the server received after the authentication road, once a few round trips passed.
-    std::vector<std::string> requests(std::size_t expected = 0) {
-        iterate_until([&] { return server.received().size() >= answered + expected; });
-        engine.iterations(5);
-        const std::vector<std::string> all = server.received();
-        return {all.begin() + static_cast<std::ptrdiff_t>(answered), all.end()};
     }
 
     static LobbyPlayersList *players(const Node *lobby) {
@@ -143,10 +113,8 @@ protected:
         engine.iterations(1);
     }
 
-    LoopbackSyncServer server;
     LoopbackSyncServer gone;
     UserInput user;
-    std::size_t answered = 0;
 };
 
 // Offline the ready button toggles the own row with no request, the start rule follows, the

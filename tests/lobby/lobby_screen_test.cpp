@@ -57,13 +57,6 @@ PackedByteArray welcome(const std::optional<std::string> &version) {
     return finished(builder, flatsync::SYNC_MESSAGE_TYPE_RESPONSE_WELCOME_MESSAGE, body.Union());
 }
 
-PackedByteArray authenticated(std::int64_t player_id) {
-    flatbuffers::FlatBufferBuilder builder;
-    const flatsync::AuthenticatePlayerResponse response(player_id);
-    const auto body = builder.CreateStruct(response);
-    return finished(builder, flatsync::SYNC_MESSAGE_TYPE_RESPONSE_AUTHENTICATE_PLAYER, body.Union());
-}
-
 std::string game_version() {
     return GameDebugConfig::get_instance().get_game_version();
 }
@@ -295,7 +288,7 @@ TEST_P(AuthenticationTest, KeepsThePlayerIdAndAsksForARoom) {
     ASSERT_NE(session, nullptr);
     session->set_play_again(row.play_again);
 
-    lobby->sync_on_message(authenticated(77));
+    lobby->sync_on_message(server_messages::authenticated(77));
 
     EXPECT_TRUE(lobby->is_authenticated());
     EXPECT_EQ(count_log("Received authentication response with player id: 77"), 1U);

@@ -20,38 +20,11 @@ inline std::string text_of(const godot::String &text) {
     return GDStringUtil::to_string(text);
 }
 
-inline godot::PackedByteArray authenticated(std::int64_t player_id) {
-    flatbuffers::FlatBufferBuilder builder;
-    const flatsync::AuthenticatePlayerResponse response(player_id);
-    const auto body = builder.CreateStruct(response);
-    return link_messages::finished(builder, flatsync::SYNC_MESSAGE_TYPE_RESPONSE_AUTHENTICATE_PLAYER, body.Union());
-}
-
 // A lobby on a recording loopback server, fed the server's link set-up messages; its streams live
 // in the global traversal node.
-class LobbyLinksTest : public LobbyScreenTest {
+class LobbyLinksTest : public OnlineLobbyTest {
 protected:
     static constexpr std::int64_t LOCAL = 10;
-
-    // Connected, authenticated as `local_id` and shown online; the requests so far are left out
-    // of what the tests read.
-    LobbyScreen *boot_online(std::int64_t local_id = LOCAL) {
-        LobbyScreen *lobby = boot_lobby([this](SyncManager *manager) {
-            server.connect(manager);
-            test_support::wait_until([manager] { return manager->is_connected(); }, DEADLINE);
-        });
-        if (lobby == nullptr) {
-            return nullptr;
-        }
-        engine.iterations(1);
-        lobby->sync_on_message(authenticated(local_id));
-        if (!iterate_until([&] { return server.received_types().size() >= 2U; })) {
-            ADD_FAILURE() << "no room request after the authentication";
-        }
-        answered = server.received_types().size();
-        lobby->set_online();
-        return lobby;
-    }
 
     // No server: the one-player state, the local player (id 0) owning the room.
     LobbyScreen *boot_offline() {
@@ -64,18 +37,6 @@ protected:
         }
         return lobby;
     }
-
-    // The requests since the authentication road once `expected` of them arrived (or the
-    // deadline passed), and a few round trips more.
-    std::vector<std::string> requests(std::size_t expected = 0) {
-        iterate_until([&] { return server.received().size() >= answered + expected; });
-        engine.iterations(5);
-        const std::vector<std::string> all = server.received();
-        return {all.begin() + static_cast<std::ptrdiff_t>(answered), all.end()};
-    }
-
-    // From now on only later requests count.
-    void forget_requests() { answered = requests().size() + answered; }
 
     // A member's stream to a joining player, its gathering reported; that report is forgotten.
     void open_member_stream(LobbyScreen *lobby, std::int64_t player_id, std::int64_t ice_request_id) {
@@ -114,9 +75,6 @@ protected:
             (std::string(LobbyScreen::PLAYERS_SCROLL_CONTAINER_NAME) + "/" + LobbyScreen::LOBBY_PLAYERS_LIST_NAME)
                 .c_str()));
     }
-
-    test_support::LoopbackSyncServer server;
-    std::size_t answered = 0;
 };
 
 } // namespace lobby_test

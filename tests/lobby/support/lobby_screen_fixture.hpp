@@ -20,6 +20,7 @@
 #include "screens/mic_toggle.h"
 #include "screens/screen_scenes.h"
 #include "support/loopback_sync_server.hpp"
+#include "support/server_messages.hpp"
 #include "util/gd_string_util.h"
 #include "voice_chat/voice_chat.h"
 
@@ -33,6 +34,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -129,6 +132,47 @@ protected:
     }
 
     SyncManager *sync_manager = nullptr;
+};
+
+// The lobby connected to a recording loopback server and authenticated; the tests read what it
+// sends after that.
+class OnlineLobbyTest : public LobbyScreenTest {
+protected:
+    // Connected, authenticated as `local_id` and shown online (as a room snapshot would leave it,
+    // the local player not owning the room); the requests so far are left out of what the tests
+    // read.
+    LobbyScreen *boot_online(std::int64_t local_id = 10) {
+        LobbyScreen *lobby = boot_lobby([this](SyncManager *manager) {
+            server.connect(manager);
+            test_support::wait_until([manager] { return manager->is_connected(); }, DEADLINE);
+        });
+        if (lobby == nullptr) {
+            return nullptr;
+        }
+        engine.iterations(1);
+        lobby->sync_on_message(server_messages::authenticated(local_id));
+        if (!iterate_until([&] { return server.received_types().size() >= 2U; })) {
+            ADD_FAILURE() << "no room request after the authentication";
+        }
+        answered = server.received_types().size();
+        lobby->set_online();
+        return lobby;
+    }
+
+    // The requests since the authentication road once `expected` of them arrived (or the
+    // deadline passed), and a few round trips more.
+    std::vector<std::string> requests(std::size_t expected = 0) {
+        iterate_until([&] { return server.received().size() >= answered + expected; });
+        engine.iterations(5);
+        const std::vector<std::string> all = server.received();
+        return {all.begin() + static_cast<std::ptrdiff_t>(answered), all.end()};
+    }
+
+    // From now on only later requests count.
+    void forget_requests() { answered = requests().size() + answered; }
+
+    test_support::LoopbackSyncServer server;
+    std::size_t answered = 0;
 };
 
 } // namespace lobby_test
