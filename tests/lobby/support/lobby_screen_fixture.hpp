@@ -2,6 +2,7 @@
 
 #include "bounded_wait.hpp"
 #include "class_registration.hpp"
+#include "engine_waits.hpp"
 
 #include "autoload/game_session_data.h"
 #include "autoload/game_sync_coordinator.h"
@@ -114,17 +115,8 @@ protected:
 
     godot::Node *current_scene() const { return engine.tree()->get_current_scene(); }
 
-    // Whole engine iterations until `done` holds; false when it still does not at the deadline.
     bool iterate_until(const std::function<bool()> &done) {
-        const auto deadline = std::chrono::steady_clock::now() + DEADLINE;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                return false;
-            }
-            engine.iterations(1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
+        return test_support::iterate_until(engine, done, DEADLINE);
     }
 
     [[nodiscard]] size_t count_log(std::string_view text, std::string_view level = {}) const {

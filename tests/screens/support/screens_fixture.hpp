@@ -1,6 +1,7 @@
 #pragma once
 
 #include "class_registration.hpp"
+#include "engine_waits.hpp"
 
 #include "autoload/game_session_data.h"
 #include "autoload/game_sync_coordinator.h"
@@ -106,25 +107,11 @@ protected:
     godot::SceneTree *tree() const { return engine.tree(); }
     godot::Node *current_scene() const { return engine.tree()->get_current_scene(); }
 
-    // Whole engine iterations until `done` holds; false when it still does not at the deadline.
     bool iterate_until(const std::function<bool()> &done) {
-        const auto deadline = std::chrono::steady_clock::now() + DEADLINE;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                return false;
-            }
-            engine.iterations(1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
+        return test_support::iterate_until(engine, done, DEADLINE);
     }
-
-    // Until the current scene is the root of `scene_path`.
     bool iterate_until_current(const char *scene_path) {
-        return iterate_until([&] {
-            const godot::Node *scene = current_scene();
-            return scene != nullptr && scene->get_scene_file_path() == godot::String(scene_path);
-        });
+        return test_support::iterate_until_current(engine, scene_path, DEADLINE);
     }
 
     [[nodiscard]] std::vector<std::string> root_child_names() const {

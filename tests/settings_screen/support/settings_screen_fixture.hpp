@@ -1,6 +1,7 @@
 #pragma once
 
 #include "class_registration.hpp"
+#include "engine_waits.hpp"
 
 #include "autoload/game_session_data.h"
 #include "autoload/game_sync_coordinator.h"
@@ -171,18 +172,11 @@ protected:
         return items;
     }
 
-    // Whole engine iterations until `done` holds; false when it still does not by the deadline.
     bool iterate_until(const std::function<bool()> &done) {
-        return miniaudio_test::wait_until([&] {
-            engine.iterations(1);
-            return done();
-        });
+        return test_support::iterate_until(engine, done, miniaudio_test::audio_timeout);
     }
     bool iterate_until_current(const char *scene_path) {
-        return iterate_until([&] {
-            const godot::Node *scene = engine.tree()->get_current_scene();
-            return scene != nullptr && scene->get_scene_file_path() == godot::String(scene_path);
-        });
+        return test_support::iterate_until_current(engine, scene_path, miniaudio_test::audio_timeout);
     }
 
     static int index_of(const std::vector<std::string> &names, const std::string &name) {
