@@ -4,10 +4,12 @@
 #include "autoload/network_traversal_manager.h"
 #include "autoload/sync_manager.h"
 #include "debug_config/debug_config.h"
+#include "lobby_server_records.h"
 #include "multiplayer/juice/ice_options.h"
 #include "screen_ui/lobby_screen/lobby_chat_interface.h"
 #include "sync/events/ice_connection_status.h"
 #include "sync/events/ice_sdp_request.h"
+#include "util/enum_util.h"
 #include "util/function_name_resolver.h"
 #include "util/gd_colours.h"
 #include "voice_chat/voice_chat.h"
@@ -18,7 +20,8 @@
 
 #include <optional>
 #include <string>
-#include <string_view>
+
+using lobby_records::text_of;
 
 namespace {
 
@@ -29,26 +32,8 @@ template <auto Method> const char *bound_name() {
     return FunctionNameResolver::resolve<LobbyScreen, Method>();
 }
 
-// Absent server strings read as empty text.
-std::string_view text_of(const flatbuffers::String *text) {
-    return text != nullptr ? std::string_view(text->data(), text->size()) : std::string_view();
-}
-
-std::string_view user_name_of(const flatsync::LobbyPlayer *player) {
+std::string user_name_of(const flatsync::LobbyPlayer *player) {
     return text_of(player->username());
-}
-
-const char *state_name(std::int32_t state) {
-    switch (static_cast<ICEConnectionState>(state)) {
-        case ICEConnectionState::CONNECTING:
-            return "CONNECTING";
-        case ICEConnectionState::CONNECTED:
-            return "CONNECTED";
-        case ICEConnectionState::FAILED:
-            return "FAILED";
-        default:
-            return "";
-    }
 }
 
 } // namespace
@@ -103,7 +88,7 @@ LobbyScreen::process_player_is_about_to_join(const flatsync::PlayerIsAboutToJoin
     }
     const std::int64_t player_id = player->player_id();
     const std::int64_t ice_request_id = about_to_join->ice_request_id();
-    const std::string_view user_name = user_name_of(player);
+    const std::string user_name = user_name_of(player);
     lobby_chat_interface->add_message(fmt::format("{} is attempting to join the room...", user_name), false);
     SPDLOG_INFO("Player {} ({}) is about to join the room", player_id, user_name);
     if (create_nat_stream(player_id, ice_request_id)) {
@@ -128,7 +113,7 @@ std::unique_ptr<sync_events::SyncEvent> LobbyScreen::process_ice_player_failed_t
         return nullptr;
     }
     const std::int64_t joining_id = joining->player_id();
-    const std::string_view room_key = text_of(failed_join->game_room_key());
+    const std::string room_key = text_of(failed_join->game_room_key());
     SPDLOG_WARN("The player {} ({}) failed to join the game room {} because of player {} ({})", joining_id,
                 user_name_of(joining), room_key, cause->player_id(), user_name_of(cause));
     const std::string line =
@@ -249,7 +234,7 @@ void LobbyScreen::gd_ice_candidate_state_changed(std::int64_t player_id, std::in
     if (network_traversal_manager == nullptr) {
         return;
     }
-    const char *state_text = state_name(link_state);
+    const std::string state_text = EnumUtil::to_string(static_cast<ICEConnectionState>(link_state));
     const std::int64_t expected = network_traversal_manager->get_ice_request_id(player_id);
     if (ice_request_id != expected) {
         SPDLOG_ERROR("ICE UID mismatch when ICE state changed. Expected: {}. Actual: {}", expected, ice_request_id);
