@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 using namespace godot;
 using namespace input_test;
 
@@ -143,8 +146,8 @@ TEST_F(InputActionsTest, AnEqualEventIsAddedOnce) {
 	EXPECT_EQ(InputMap::get_singleton()->action_get_events("attack").size(), 1);
 }
 
-// The frame counters when the event is delivered (the iteration's start) stamp it: the first
-// physics tick and the process frame of that iteration see "just".
+// An event delivered at the iteration's start is stamped for the next physics tick and the
+// current process frame: the first tick and the process frame of that iteration see "just".
 TEST_F(InputActionsTest, JustPressedHoldsForTheFirstPhysicsTickAndTheProcessFrameOfTheDeliveringIteration) {
 	engine.add_to_root(make_named<ActionWatcher>("Watcher"));
 	Engine::get_singleton()->set_physics_ticks_per_second(120);
@@ -166,6 +169,73 @@ TEST_F(InputActionsTest, JustPressedHoldsForTheFirstPhysicsTickAndTheProcessFram
 								 "physics up",
 								 "process up just-released",
 						 }));
+}
+
+struct ApiStep {
+	const char *kind; // "physics" or "process"
+	int count; // the watcher's nth callback of that kind
+	bool press; // else a release
+};
+
+struct ApiStampCase {
+	const char *name;
+	bool press_before; // an action_press() between frames, before the first iteration
+	std::vector<ApiStep> steps;
+	Journal expected;
+};
+
+// As the engine stamps a press or release for the physics tick after the one it comes in (physics
+// frames + 1), and for the process frame current: with two ticks per iteration, a press inside a
+// tick is "just" in the next tick, never in its own; a press between frames or in a process frame
+// in the next iteration's first tick.
+TEST_F(InputActionsTest, ApiPressesAndReleasesAreJustSeenFromTheNextPhysicsTick) {
+	const ApiStampCase cases[] = {
+		{ "press between frames", true, {},
+				{ "physics pressed just-pressed", "physics pressed", "process pressed just-pressed",
+						"physics pressed", "physics pressed", "process pressed" } },
+		{ "press in the first tick", false, { { "physics", 1, true } },
+				{ "physics pressed", "physics pressed just-pressed", "process pressed just-pressed",
+						"physics pressed", "physics pressed", "process pressed" } },
+		{ "press in the last tick of an iteration", false, { { "physics", 2, true } },
+				{ "physics up", "physics pressed", "process pressed just-pressed",
+						"physics pressed just-pressed", "physics pressed", "process pressed" } },
+		{ "press in a process frame", false, { { "process", 1, true } },
+				{ "physics up", "physics up", "process pressed just-pressed",
+						"physics pressed just-pressed", "physics pressed", "process pressed" } },
+		{ "press and release in consecutive ticks", false, { { "physics", 1, true }, { "physics", 2, false } },
+				{ "physics pressed", "physics up just-pressed", "process up just-pressed just-released",
+						"physics up just-released", "physics up", "process up" } },
+		{ "release in a tick after a press between frames", true, { { "physics", 1, false } },
+				{ "physics up just-pressed", "physics up just-released", "process up just-pressed just-released",
+						"physics up", "physics up", "process up" } },
+	};
+	for (const ApiStampCase &test_case : cases) {
+		SCOPED_TRACE(test_case.name);
+		journal().clear();
+		Engine::get_singleton()->set_physics_ticks_per_second(120);
+		ActionWatcher *watcher = engine.add_to_root(make_named<ActionWatcher>("Watcher"));
+		watcher->act = [&test_case](const std::string &p_kind, int p_count) {
+			for (const ApiStep &step : test_case.steps) {
+				if (p_kind == step.kind && p_count == step.count) {
+					if (step.press) {
+						Input::get_singleton()->action_press("jump");
+					} else {
+						Input::get_singleton()->action_release("jump");
+					}
+				}
+			}
+		};
+		if (test_case.press_before) {
+			Input::get_singleton()->action_press("jump");
+		}
+
+		engine.iterations(2);
+
+		EXPECT_EQ(journal(), test_case.expected);
+		watcher->queue_free();
+		Input::get_singleton()->action_release("jump");
+		engine.iterations(1);
+	}
 }
 
 TEST_F(InputActionsTest, APressAndReleaseInOneFrameAreBothSeen) {
@@ -200,7 +270,8 @@ TEST_F(InputActionsTest, TwoKeysHoldOneActionUntilBothAreUp) {
 	EXPECT_FALSE(input->is_action_pressed("jump"));
 }
 
-// action_press acts at once, without an event, and is stamped with the current frame.
+// action_press acts at once, without an event; outside the ticks it is "just" in the current
+// process frame.
 TEST_F(InputActionsTest, ActionPressAndReleaseChangeTheStateAtOnce) {
 	Input *input = Input::get_singleton();
 

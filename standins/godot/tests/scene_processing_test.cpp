@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 using namespace godot;
 using namespace scene_test;
@@ -102,19 +104,28 @@ TEST_F(SceneProcessingTest, ProcessFrameRunsDeferredCallsAroundTheCallbacks) {
 	EXPECT_EQ(journal(), (Journal{ "early A", "process A", "late A", "process A", "late A" }));
 }
 
-// The first frame of each kind sees 0; the counter goes up once the frame is over.
-TEST_F(SceneProcessingTest, FrameCountersStartAtZeroInsideTheFirstFrame) {
+// As the engine's main loop: the process counter goes up once the frame is over, so the first
+// process frame sees 0; the physics counter goes up as a tick starts, so the first tick sees 1 and
+// a process frame sees the ticks of its iteration.
+TEST_F(SceneProcessingTest, FrameCountersReadAsTheEnginesInEachCallback) {
 	ProcessProbe *probe = engine.add_to_root(make_named<ProcessProbe>("A"));
-	std::vector<uint64_t> process_frames;
-	std::vector<uint64_t> physics_frames;
-	probe->on_process = [&](ProcessProbe *) { process_frames.push_back(Engine::get_singleton()->get_process_frames()); };
-	probe->on_physics_process = [&](ProcessProbe *) { physics_frames.push_back(Engine::get_singleton()->get_physics_frames()); };
+	Engine::get_singleton()->set_physics_ticks_per_second(120);
+	std::vector<std::pair<uint64_t, uint64_t>> in_process; // process frames, physics frames
+	std::vector<std::pair<uint64_t, uint64_t>> in_physics;
+	const auto counters = [] {
+		const Engine *counting = Engine::get_singleton();
+		return std::make_pair(counting->get_process_frames(), counting->get_physics_frames());
+	};
+	probe->on_process = [&](ProcessProbe *) { in_process.push_back(counters()); };
+	probe->on_physics_process = [&](ProcessProbe *) { in_physics.push_back(counters()); };
 
+	EXPECT_EQ(counters(), std::make_pair(uint64_t(0), uint64_t(0)));
 	engine.iterations(3);
 
-	EXPECT_EQ(process_frames, (std::vector<uint64_t>{ 0, 1, 2 }));
-	EXPECT_EQ(physics_frames, (std::vector<uint64_t>{ 0, 1, 2 }));
-	EXPECT_EQ(Engine::get_singleton()->get_process_frames(), 3u);
+	using Counters = std::vector<std::pair<uint64_t, uint64_t>>;
+	EXPECT_EQ(in_process, (Counters{ { 0, 2 }, { 1, 4 }, { 2, 6 } }));
+	EXPECT_EQ(in_physics, (Counters{ { 0, 1 }, { 0, 2 }, { 1, 3 }, { 1, 4 }, { 2, 5 }, { 2, 6 } }));
+	EXPECT_EQ(counters(), std::make_pair(uint64_t(3), uint64_t(6)));
 	EXPECT_EQ(engine.tree()->get_frame(), 3);
 }
 

@@ -128,9 +128,7 @@ void Input::action_release(const StringName &p_action) {
 	action_state.api_strength = 0;
 	action_state.exact = true;
 	update_cache(action_state);
-	const Engine *engine = Engine::get_singleton();
-	action_state.released_physics_frame = engine->get_physics_frames();
-	action_state.released_process_frame = engine->get_process_frames();
+	stamp_release(action_state);
 }
 
 bool Input::is_key_pressed(Key p_keycode) const {
@@ -277,16 +275,22 @@ void Input::update_cache(ActionState &p_state) {
 	}
 }
 
+// A change may come part way through a physics tick, so the first tick to see it is the next one.
 void Input::stamp(ActionState &p_state, bool p_was_pressed) {
-	const Engine *engine = Engine::get_singleton();
 	if (p_state.pressed && !p_was_pressed) {
-		p_state.pressed_physics_frame = engine->get_physics_frames();
+		const Engine *engine = Engine::get_singleton();
+		p_state.pressed_physics_frame = engine->get_physics_frames() + 1;
 		p_state.pressed_process_frame = engine->get_process_frames();
 	}
 	if (!p_state.pressed && p_was_pressed) {
-		p_state.released_physics_frame = engine->get_physics_frames();
-		p_state.released_process_frame = engine->get_process_frames();
+		stamp_release(p_state);
 	}
+}
+
+void Input::stamp_release(ActionState &p_state) {
+	const Engine *engine = Engine::get_singleton();
+	p_state.released_physics_frame = engine->get_physics_frames() + 1;
+	p_state.released_process_frame = engine->get_process_frames();
 }
 
 void Input::dispatch(const Ref<InputEvent> &p_event) {

@@ -125,14 +125,15 @@ void EngineHost::boot(const std::vector<Node *> &p_autoloads_in_order, Node *p_m
 void EngineHost::physics_tick(double p_delta) {
 	ERR_FAIL_NULL_MSG(tree, "The engine is not started.");
 	Engine *engine = Engine::get_singleton();
+	// As the engine: the tick's number counts from its start, so its callbacks read 1 in the first.
 	standin::EngineAccess::set_in_physics_frame(engine, true);
+	standin::EngineAccess::count_physics_frame(engine);
 	standin::SceneTreeAccess::set_physics_delta(tree, p_delta);
 	frame_hooks.run(FrameStage::PHYSICS_TICK_START, p_delta);
 	run_processing_pass(tree, Pass::Physics, p_delta);
 	DeferredCalls::flush();
 	standin::SceneTreeAccess::flush_delete_queue(tree);
 	frame_hooks.run(FrameStage::PHYSICS_STEP, p_delta);
-	standin::EngineAccess::count_physics_frame(engine);
 	standin::EngineAccess::set_in_physics_frame(engine, false);
 }
 

@@ -13,6 +13,7 @@
 #include <godot_standin_harness/engine_fixture.hpp>
 #include <godot_standin_harness/user_input.hpp>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -82,20 +83,29 @@ protected:
 	static void _bind_methods() {}
 };
 
-// Records the actions' state seen by each physics tick and process frame.
+// Records the actions' state seen by each physics tick and process frame; `act`, when set, runs
+// first in each (with "physics" or "process" and how many of that kind this one is, from 1).
 class ActionWatcher : public Node {
 	GDCLASS(ActionWatcher, Node)
 
 public:
 	StringName action = "jump";
+	std::function<void(const std::string &, int)> act;
 
-	void _physics_process(double) override { journal().push_back("physics " + state()); }
-	void _process(double) override { journal().push_back("process " + state()); }
+	void _physics_process(double) override { callback("physics", ++physics_ticks); }
+	void _process(double) override { callback("process", ++process_frames); }
 
 protected:
 	static void _bind_methods() {}
 
 private:
+	void callback(const std::string &p_kind, int p_count) {
+		if (act) {
+			act(p_kind, p_count);
+		}
+		journal().push_back(p_kind + " " + state());
+	}
+
 	std::string state() const {
 		const Input *input = Input::get_singleton();
 		std::string text;
@@ -104,6 +114,9 @@ private:
 		text += input->is_action_just_released(action) ? " just-released" : "";
 		return text;
 	}
+
+	int physics_ticks = 0;
+	int process_frames = 0;
 };
 
 inline void register_input_test_classes() {

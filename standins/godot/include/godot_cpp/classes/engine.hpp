@@ -27,7 +27,7 @@ public:
 	double get_frames_per_second() const { return frames_per_second; }
 	// Process frames completed: the first process frame sees 0.
 	uint64_t get_process_frames() const { return process_frames; }
-	// Physics ticks completed: the first physics tick sees 0.
+	// Physics ticks started: the first tick sees 1, a process frame the ticks run before it.
 	uint64_t get_physics_frames() const { return physics_frames; }
 	bool is_in_physics_frame() const { return in_physics_frame; }
 	void set_physics_ticks_per_second(int32_t p_ticks_per_second);

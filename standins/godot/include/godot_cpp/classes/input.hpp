@@ -24,8 +24,10 @@ struct SingletonAccess;
 // Events given to parse_input_event wait in a buffer, as on the engine's platforms: the next
 // iteration delivers them at its start (before its physics ticks), updating the action state and
 // then pushing each one to the root window. An action is "just pressed" (or released) in the
-// physics ticks and the process frame stamped with the counters current when its event was
-// delivered: the first physics tick and the process frame of that iteration.
+// physics tick after its delivery (or its action_press()/action_release()), as the engine stamps
+// it with the physics frames plus one: the first tick of the next iteration when it came between
+// frames, the next tick when it came inside one. In process frames it is "just" in the frame
+// current at its delivery.
 class Input : public Object {
 	GDSTANDIN_ENGINE_CLASS(Input, Object)
 
@@ -86,6 +88,7 @@ private:
 	void update_actions(const Ref<InputEvent> &p_event);
 	void update_cache(ActionState &p_state);
 	void stamp(ActionState &p_state, bool p_was_pressed);
+	void stamp_release(ActionState &p_state);
 	const ActionState *state_of(const StringName &p_action, bool p_exact_match) const;
 	void dispatch(const Ref<InputEvent> &p_event);
 
