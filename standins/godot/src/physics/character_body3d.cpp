@@ -21,7 +21,42 @@ constexpr real_t FLOOR_ANGLE_THRESHOLD = 0.01f;
 // Bullet's sweeps report a hit within about 0.001 of a surface, so the gap kept to surfaces is
 // at least this, whatever safe_margin says.
 constexpr real_t MIN_BULLET_MARGIN = 0.01f;
-constexpr real_t MIN_SLIDE_MOTION_SQUARED = 1e-10f;
+// The engine's defaults, fixed here: a wall straight ahead (within this angle) stops a walk on the
+// floor instead of sliding along it.
+constexpr real_t WALL_MIN_SLIDE_ANGLE = 0.261799388f; // 15 degrees
+// Below this the engine treats a direction as straight down.
+constexpr real_t STRAIGHT_DOWN_TOLERANCE = 0.01f;
+
+KinematicCollision3D::Data collision_data(const standin::CharacterMotion::Result &p_result) {
+	const standin::CharacterMotion::Hit &hit = *p_result.hit;
+	KinematicCollision3D::Data data;
+	data.travel = p_result.travel;
+	data.remainder = p_result.remainder;
+	data.position = hit.position;
+	data.normal = hit.normal;
+	data.collider = hit.collider;
+	data.collider_shape_index = hit.collider_shape_index;
+	if (const auto *rigid = Object::cast_to<RigidBody3D>(ObjectDB::get_instance(hit.collider))) {
+		data.collider_velocity = rigid->get_linear_velocity();
+	}
+	return data;
+}
+
+// A walk from the floor into a wall takes back a small move toward it, so the approximations do
+// not climb the wall, and goes on with the motion that is left.
+Vector3 cancel_wall_approach(Transform3D &r_transform, const standin::CharacterMotion::Result &p_result, const Vector3 &p_motion,
+		const Vector3 &p_up_direction, real_t p_margin, real_t p_safe_margin) {
+	const real_t travelled = p_result.travel.length();
+	if (travelled <= p_margin + real_t(CMP_EPSILON)) {
+		r_transform.origin -= p_result.travel;
+		return p_motion;
+	}
+	if (travelled < std::min(0.1f, p_safe_margin * 20.0f)) {
+		r_transform.origin -= p_result.travel.slide(p_up_direction);
+		return p_motion.slide(p_up_direction);
+	}
+	return p_result.remainder;
+}
 
 } // namespace
 
@@ -43,19 +78,24 @@ real_t CharacterBody3D::get_floor_angle(const Vector3 &p_up_direction) const {
 	return std::acos(floor_normal.dot(p_up_direction));
 }
 
-void CharacterBody3D::classify(const Vector3 &p_normal) {
-	if (std::acos(std::clamp(p_normal.dot(up_direction), -1.0f, 1.0f)) <= floor_max_angle + FLOOR_ANGLE_THRESHOLD) {
+CharacterBody3D::Contact CharacterBody3D::classify(const Vector3 &p_normal) {
+	if (Math::acos(p_normal.dot(up_direction)) <= floor_max_angle + FLOOR_ANGLE_THRESHOLD) {
 		on_floor = true;
 		floor_normal = p_normal;
-	} else if (std::acos(std::clamp(p_normal.dot(-up_direction), -1.0f, 1.0f)) <= floor_max_angle + FLOOR_ANGLE_THRESHOLD) {
+		return Contact::FLOOR;
+	}
+	if (Math::acos(p_normal.dot(-up_direction)) <= floor_max_angle + FLOOR_ANGLE_THRESHOLD) {
 		on_ceiling = true;
 		ceiling_normal = p_normal;
-	} else {
-		on_wall = true;
-		wall_normal = p_normal;
+		return Contact::CEILING;
 	}
+	on_wall = true;
+	wall_normal = p_normal;
+	return Contact::WALL;
 }
 
+// The engine's grounded mode with its defaults (floor_stop_on_slope, floor_block_on_wall and
+// slide_on_ceiling on, constant speed off), over one contact per move and without snapping.
 bool CharacterBody3D::move_and_slide() {
 	standin::PhysicsObject *object = _standin_get_physics_object();
 	standin::PhysicsWorld *world = object->get_world();
@@ -65,45 +105,119 @@ bool CharacterBody3D::move_and_slide() {
 	_standin_before_physics_step(); // shapes changed since the last step count now
 	const double delta = Engine::get_singleton()->is_in_physics_frame() ? get_physics_process_delta_time() : get_process_delta_time();
 	collisions.clear();
+	const bool was_on_floor = on_floor;
+	const Vector3 previous_floor_normal = floor_normal;
 	on_floor = on_wall = on_ceiling = false;
 	floor_normal = wall_normal = ceiling_normal = Vector3();
+	last_motion = Vector3();
 
 	const Transform3D start = get_global_transform();
 	Transform3D transform = start;
-	standin::CharacterMotion motion_test(*world, *object, std::max(safe_margin, MIN_BULLET_MARGIN));
+	const real_t margin = std::max(safe_margin, MIN_BULLET_MARGIN);
+	standin::CharacterMotion motion_test(*world, *object, margin);
 	Vector3 motion = velocity * static_cast<real_t>(delta);
+	const Vector3 horizontal_motion = motion.slide(up_direction);
+	const bool moving_up = velocity.dot(up_direction) > 0;
+	// The first hit of a floor does not slide, so standing on a slope keeps its place.
+	bool sliding_enabled = false;
 	for (int32_t slide = 0; slide < max_slides; ++slide) {
 		const standin::CharacterMotion::Result result = motion_test.move(transform, motion);
+		last_motion = result.travel;
 		if (!result.hit) {
 			break;
 		}
 		const standin::CharacterMotion::Hit &hit = *result.hit;
-		KinematicCollision3D::Data data;
-		data.travel = result.travel;
-		data.remainder = result.remainder;
-		data.position = hit.position;
-		data.normal = hit.normal;
-		data.collider = hit.collider;
-		data.collider_shape_index = hit.collider_shape_index;
-		if (const auto *rigid = Object::cast_to<RigidBody3D>(ObjectDB::get_instance(hit.collider))) {
-			data.collider_velocity = rigid->get_linear_velocity();
-		}
-		collisions.push_back(data);
-		classify(hit.normal);
-		motion = result.remainder.slide(hit.normal);
-		if (motion.length_squared() < MIN_SLIDE_MOTION_SQUARED) {
+		collisions.push_back(collision_data(result));
+		const bool had_wall = on_wall;
+		const Contact contact = classify(hit.normal);
+
+		if (on_floor && (velocity.normalized() + up_direction).length() < STRAIGHT_DOWN_TOLERANCE) {
+			// Falling straight onto a floor stops there.
+			if (result.travel.length() <= margin + real_t(CMP_EPSILON)) {
+				transform.origin -= result.travel;
+			}
+			velocity = Vector3();
+			last_motion = Vector3();
 			break;
 		}
+		if (result.remainder.is_zero_approx()) {
+			break;
+		}
+
+		bool default_sliding = true;
+		if (contact == Contact::WALL && horizontal_motion.dot(wall_normal) <= 0) {
+			const Vector3 wall_forward = wall_normal.slide(up_direction).normalized();
+			const Vector3 motion_across = motion.slide(up_direction).normalized();
+			if (Math::acos(-wall_forward.dot(motion_across)) < real_t(Math_PI / 2)) {
+				// Into the wall: only the motion along it goes on.
+				default_sliding = false;
+				motion = was_on_floor && !moving_up ? cancel_wall_approach(transform, result, motion, up_direction, margin, safe_margin) : result.remainder;
+				motion = motion.slide(wall_forward);
+				if (moving_up) {
+					// A rise keeps its height; what goes across follows the wall's slope.
+					velocity = up_direction * up_direction.dot(velocity) + velocity.slide(hit.normal).slide(up_direction);
+				} else {
+					velocity = velocity.slide(wall_forward);
+				}
+				if (was_on_floor && !moving_up && motion.dot(up_direction) > 0) {
+					// Along the corner of the wall and the floor left, not up the wall.
+					const Vector3 floor_side = previous_floor_normal.cross(wall_normal);
+					if (floor_side != Vector3()) {
+						motion = floor_side * motion.dot(floor_side);
+					}
+				}
+				// A second wall in one move is a corner: everything stops, unless rising or
+				// sliding down the wall.
+				bool stop_all = had_wall && !moving_up;
+				if (!on_floor && motion.dot(up_direction) < 0) {
+					const Vector3 down_the_wall = motion.slide(wall_normal);
+					if (down_the_wall.dot(up_direction) < 0) {
+						stop_all = false;
+						motion = down_the_wall;
+					}
+				}
+				if (stop_all) {
+					motion = Vector3();
+					velocity = Vector3();
+				}
+			}
+			if (was_on_floor) {
+				const real_t head_on = Math::acos(-wall_forward.dot(horizontal_motion.normalized()));
+				if (head_on < WALL_MIN_SLIDE_ANGLE) {
+					motion = up_direction * motion.dot(up_direction);
+					velocity = up_direction * velocity.dot(up_direction);
+					default_sliding = false;
+				}
+			}
+		}
+
+		if (default_sliding) {
+			if (sliding_enabled || !on_floor) {
+				Vector3 slide_motion = result.remainder.slide(hit.normal);
+				if (on_floor && !on_wall && !horizontal_motion.is_zero_approx()) {
+					// Along the floor in the motion's own direction, at the slide's length.
+					const real_t length = slide_motion.length();
+					slide_motion = up_direction.cross(result.remainder).cross(floor_normal).normalized() * length;
+				}
+				motion = slide_motion.dot(velocity) > 0 ? slide_motion : Vector3();
+				if (contact == Contact::CEILING) {
+					velocity = moving_up ? velocity.slide(hit.normal) : up_direction * up_direction.dot(velocity);
+				}
+			} else {
+				motion = result.remainder;
+			}
+		}
+		if (motion.is_zero_approx()) {
+			break;
+		}
+		sliding_enabled = true;
 	}
-	// As the engine: landing stops the fall, a ceiling stops the rise.
-	if (on_floor && velocity.dot(up_direction) < 0) {
+	// Touching a floor ends a fall.
+	if (on_floor && !moving_up) {
 		velocity = velocity.slide(up_direction);
 	}
-	if (on_ceiling && velocity.dot(up_direction) > 0) {
-		velocity = velocity.slide(ceiling_normal);
-	}
-	last_motion = transform.origin - start.origin;
-	real_velocity = delta > 0 ? last_motion / static_cast<real_t>(delta) : Vector3();
+	position_delta = transform.origin - start.origin;
+	real_velocity = delta > 0 ? position_delta / static_cast<real_t>(delta) : Vector3();
 	set_global_transform(transform);
 	return !collisions.empty();
 }

@@ -9,8 +9,9 @@
 
 namespace godot {
 
-// Moved by code: move_and_slide() moves it by velocity over the frame's delta and slides it
-// along what its mask hits.
+// Moved by code: move_and_slide() moves it by velocity over the frame's delta, slides it along
+// what its mask hits and changes the velocity as the engine's grounded mode does: a wall takes
+// the part into it, a corner stops it, a floor ends a fall, a ceiling a rise.
 class CharacterBody3D : public PhysicsBody3D {
 	GDSTANDIN_ENGINE_CLASS(CharacterBody3D, PhysicsBody3D)
 
@@ -41,8 +42,9 @@ public:
 	Vector3 get_floor_normal() const { return floor_normal; }
 	Vector3 get_wall_normal() const { return wall_normal; }
 	real_t get_floor_angle(const Vector3 &p_up_direction = Vector3(0, 1, 0)) const;
+	// The last of the move's motions (a slide is a motion of its own).
 	Vector3 get_last_motion() const { return last_motion; }
-	Vector3 get_position_delta() const { return last_motion; }
+	Vector3 get_position_delta() const { return position_delta; }
 	Vector3 get_real_velocity() const { return real_velocity; }
 
 	int32_t get_slide_collision_count() const { return static_cast<int32_t>(collisions.size()); }
@@ -55,7 +57,14 @@ protected:
 	static void _bind_methods();
 
 private:
-	void classify(const Vector3 &p_normal);
+	enum class Contact {
+		FLOOR,
+		WALL,
+		CEILING,
+	};
+
+	// Sets the state the contact's normal makes.
+	Contact classify(const Vector3 &p_normal);
 
 	Vector3 velocity;
 	Vector3 up_direction = Vector3(0, 1, 0);
@@ -68,6 +77,7 @@ private:
 	Vector3 wall_normal;
 	Vector3 ceiling_normal;
 	Vector3 last_motion;
+	Vector3 position_delta;
 	Vector3 real_velocity;
 	bool on_floor = false;
 	bool on_wall = false;
