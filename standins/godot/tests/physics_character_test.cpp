@@ -147,6 +147,51 @@ TEST_F(PhysicsCharacterTest, ContactsChangeTheVelocityAsTheEnginesGroundedModeDo
 	}
 }
 
+struct WalkCase {
+	const char *name;
+	bool from_floor;
+	float degrees_off_the_wall_normal;
+	float speed_along_after;
+};
+
+// On the tick after a landing, a wall met within 15 degrees of head-on stops the walk instead of
+// sliding along it, as the engine's default wall_min_slide_angle does; off the floor, or further
+// off head-on, the part along the wall goes on.
+TEST_F(PhysicsCharacterTest, FromTheFloorAWallNearlyHeadOnStopsTheWalk) {
+	constexpr float SPEED = 5;
+	const WalkCase cases[] = {
+		{ "from the floor at 10 degrees", true, 10, 0 },
+		{ "from the floor at 20 degrees", true, 20, SPEED * std::sin(20 * float(Math_PI) / 180) },
+		{ "in the air at 10 degrees", false, 10, SPEED * std::sin(10 * float(Math_PI) / 180) },
+	};
+	for (const WalkCase &test_case : cases) {
+		SCOPED_TRACE(test_case.name);
+		const float radians = test_case.degrees_off_the_wall_normal * float(Math_PI) / 180;
+		const Vector3 walk(SPEED * std::cos(radians), 0, SPEED * std::sin(radians));
+		Node *scene = engine.add_to_root(memnew(Node));
+		if (test_case.from_floor) {
+			scene->add_child(make_body<StaticBody3D>("Floor", box_shape(Vector3(40, 1, 40)), Vector3(0, -0.5f, 0)));
+		}
+		// The wall is 0.05 further than one tick's walk: the second tick meets it.
+		const float wall_face = 0.5f + walk.x * float(TICK) + 0.05f;
+		scene->add_child(make_body<StaticBody3D>("Wall", box_shape(Vector3(1, 4, 40)), Vector3(wall_face + 0.5f, 0, 0)));
+		auto *character = make_body<SlidingCharacter>("Character", sphere_shape(0.5f), Vector3(0, 0.53f, 0));
+		character->set_velocity(walk + Vector3(0, test_case.from_floor ? -3.0f : 0.0f, 0)); // lands in the first tick
+		scene->add_child(character);
+
+		ticks(1);
+		EXPECT_EQ(character->is_on_floor(), test_case.from_floor);
+		EXPECT_FALSE(character->is_on_wall());
+		ticks(1);
+		ASSERT_TRUE(character->is_on_wall());
+		EXPECT_NEAR(character->get_velocity().x, 0.0f, VELOCITY_TOLERANCE);
+		EXPECT_NEAR(character->get_velocity().z, test_case.speed_along_after, VELOCITY_TOLERANCE);
+
+		scene->queue_free();
+		ticks(1);
+	}
+}
+
 // Floor top at y = 0; the capsule's bottom starts at y = 2 and falls at 6 per second.
 TEST_F(PhysicsCharacterTest, AFloorStopsAFallingCharacterAndItsFall) {
 	StaticBody3D *floor = engine.add_to_root(make_body<StaticBody3D>("Floor", box_shape(Vector3(20, 1, 20)), Vector3(0, -0.5f, 0)));
