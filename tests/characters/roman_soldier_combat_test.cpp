@@ -26,11 +26,12 @@ constexpr std::int64_t GOLD_ID = 88;
 constexpr int MAX_ITERATIONS = 120;
 
 // A soldier at the origin facing +Z on flat ground, offline (this peer owns the lobby), with
-// enemies and jewels placed around it.
+// enemies and jewels placed around it; without its ring, so only its own attacks and touches act.
 class SoldierCombatTest : public test_support::SoldierTest {
 protected:
     void SetUp() override {
         SoldierTest::SetUp();
+        soldiers_carry_rings = false;
         set_offline_session();
         add_ground();
     }

@@ -177,66 +177,280 @@ TEST_F(RegistrationTest, RuntimeClassesArePlaceholdersOnlyInTheEditor) {
     }
 }
 
-// Screens connect their widgets, and post their deferred calls, through the resolved names, so
-// the engine's method list of a screen holds exactly those names, in binding order, with the
-// argument names its callers see.
-struct BoundScreenMethods {
-    const char *screen;
-    std::vector<std::pair<std::string, std::vector<std::string>>> methods;
+// The engine-facing surface of every class: its own bound methods in binding order, each with
+// its argument names and types; its signals with their declared arguments; its properties with
+// their hints. Signal targets and deferred calls are bound under the name FunctionNameResolver
+// makes of the class and the method (a row's R); property accessors, Orbiter's collision handler
+// and the connection signals' methods under plain names (P). A method or signal reads
+// "name(argument: TYPE, TYPE)", an argument without a declared name showing only its type; a
+// property reads "name: TYPE hint hint_string usage setter/getter".
+struct BoundMethod {
+    bool resolved;
+    const char *text;
 };
 
-void PrintTo(const BoundScreenMethods &row, std::ostream *out) {
-    *out << row.screen;
+constexpr BoundMethod R(const char *text) {
+    return {true, text};
+}
+constexpr BoundMethod P(const char *text) {
+    return {false, text};
 }
 
-class ScreenMethodsTest : public RegistrationTest, public testing::WithParamInterface<BoundScreenMethods> {};
+struct BoundSurface {
+    BoundSurface(const char *class_name, std::vector<BoundMethod> class_methods = {},
+                 std::vector<std::string> class_signals = {}, std::vector<std::string> class_properties = {})
+        : name(class_name), methods(std::move(class_methods)), signals(std::move(class_signals)),
+          properties(std::move(class_properties)) {}
 
-TEST_P(ScreenMethodsTest, BindsItsHandlersUnderTheirResolvedNames) {
+    const char *name;
+    std::vector<BoundMethod> methods;
+    std::vector<std::string> signals;
+    std::vector<std::string> properties;
+};
+
+void PrintTo(const BoundSurface &row, std::ostream *out) {
+    *out << row.name;
+}
+
+std::string type_name(Variant::Type type) {
+    return String(Variant::get_type_name(type)).utf8().get_data();
+}
+
+std::string text_of(const StringName &name) {
+    return String(name).utf8().get_data();
+}
+
+// "name(a: TYPE, TYPE)" from names and types of which the names may be fewer.
+std::string signature(const std::string &name, const std::vector<std::string> &argument_names,
+                      const std::vector<Variant::Type> &argument_types) {
+    std::string text = name + "(";
+    for (std::size_t index = 0; index < argument_types.size(); ++index) {
+        if (index > 0) {
+            text += ", ";
+        }
+        if (index < argument_names.size() && !argument_names[index].empty()) {
+            text += argument_names[index] + ": ";
+        }
+        text += type_name(argument_types[index]);
+    }
+    return text + ")";
+}
+
+// The name FunctionNameResolver gives the class's method.
+std::string resolved_name(const std::string &class_name, const std::string &method) {
+    return "static const char *FunctionNameResolver::resolve() [T = " + class_name + ", Method = &" + class_name +
+           "::" + method + "]";
+}
+
+std::vector<std::string> expected_methods(const BoundSurface &row) {
+    std::vector<std::string> methods;
+    for (const BoundMethod &method : row.methods) {
+        const std::string text = method.text;
+        if (!method.resolved) {
+            methods.push_back(text);
+            continue;
+        }
+        const std::size_t open = text.find('(');
+        methods.push_back(resolved_name(row.name, text.substr(0, open)) + text.substr(open));
+    }
+    return methods;
+}
+
+std::vector<std::string> bound_methods(const char *class_name) {
+    std::vector<std::string> methods;
+    for (const godot::standin::BoundMethodInfo &method : ClassDBIntrospection::get_method_list(class_name)) {
+        std::vector<std::string> names;
+        for (const StringName &argument : method.argument_names) {
+            names.push_back(text_of(argument));
+        }
+        methods.push_back(signature(text_of(method.name), names, method.argument_types));
+    }
+    return methods;
+}
+
+std::vector<std::string> declared_signals(const char *class_name) {
+    std::vector<std::string> signals;
+    for (const MethodInfo &signal : ClassDBIntrospection::get_signal_list(class_name)) {
+        std::vector<std::string> names;
+        std::vector<Variant::Type> types;
+        for (const PropertyInfo &argument : signal.arguments) {
+            names.push_back(text_of(argument.name));
+            types.push_back(argument.type);
+        }
+        signals.push_back(signature(text_of(signal.name), names, types));
+    }
+    return signals;
+}
+
+std::vector<std::string> exported_properties(const char *class_name) {
+    std::vector<std::string> properties;
+    for (const godot::standin::BoundPropertyInfo &property : ClassDBIntrospection::get_property_list(class_name)) {
+        const PropertyInfo &info = property.info;
+        properties.push_back(text_of(info.name) + ": " + type_name(info.type) + " " + std::to_string(info.hint) +
+                             " \"" + String(info.hint_string).utf8().get_data() + "\" " +
+                             std::to_string(info.usage) + " " + text_of(property.setter) + "/" +
+                             text_of(property.getter));
+    }
+    return properties;
+}
+
+class BoundSurfaceTest : public RegistrationTest, public testing::WithParamInterface<BoundSurface> {};
+
+TEST_P(BoundSurfaceTest, BindsItsMethodsSignalsAndProperties) {
     ASSERT_TRUE(library->load());
     library->initialize_up_to();
 
-    const BoundScreenMethods &expected = GetParam();
-    const std::string prefix = std::string("static const char *FunctionNameResolver::resolve() [T = ") +
-                               expected.screen + ", Method = &" + expected.screen + "::";
-    std::vector<std::pair<std::string, std::vector<std::string>>> bound;
-    for (const godot::standin::BoundMethodInfo &method : ClassDBIntrospection::get_method_list(expected.screen)) {
-        std::vector<std::string> arguments;
-        for (const StringName &argument : method.argument_names) {
-            arguments.emplace_back(String(argument).utf8().get_data());
-        }
-        bound.emplace_back(String(method.name).utf8().get_data(), arguments);
-    }
-    std::vector<std::pair<std::string, std::vector<std::string>>> resolved;
-    for (const auto &[method, arguments] : expected.methods) {
-        resolved.emplace_back(prefix + method + "]", arguments);
-    }
-    EXPECT_EQ(bound, resolved);
+    const BoundSurface &expected = GetParam();
+    EXPECT_EQ(bound_methods(expected.name), expected_methods(expected));
+    EXPECT_EQ(declared_signals(expected.name), expected.signals);
+    EXPECT_EQ(exported_properties(expected.name), expected.properties);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Screens, ScreenMethodsTest,
-    testing::Values(BoundScreenMethods{"HomeScreen",
-                                       {{"on_play_clicked", {}}, {"on_settings_clicked", {}}, {"on_quit_clicked", {}}}},
-                    BoundScreenMethods{"LobbyScreen",
-                                       {{"sync_on_connect", {}},
-                                        {"sync_on_message", {"message"}},
-                                        {"sync_on_error", {"error"}},
-                                        {"sync_on_close", {}},
-                                        {"on_request_join_room", {}},
-                                        {"on_request_leave_room", {}},
-                                        {"on_request_kick_player", {"player_id"}},
-                                        {"on_request_ready_player", {"player_id"}},
-                                        {"on_request_make_owner_player", {"player_id"}},
-                                        {"on_request_change_character", {"player_id", "character_id"}},
-                                        {"on_player_microphone_volume_changed", {"player_id", "mic_volume"}},
-                                        {"on_request_send_message", {}},
-                                        {"on_typing", {"is_typing"}},
-                                        {"on_difficulty_changed", {}},
-                                        {"on_request_start_game", {}},
-                                        {"on_request_exit", {}},
-                                        {"gd_ice_candidate_gathering_complete", {"player_id", "success"}},
-                                        {"gd_ice_candidate_state_changed", {"player_id", "connection_state"}},
-                                        {"on_mic_toggled", {"is_enabled"}}}}),
-    [](const testing::TestParamInfo<BoundScreenMethods> &row) { return std::string(row.param.screen); });
+// The lobby row's and the list's signals, each carrying the row's player first.
+const std::vector<std::string> LOBBY_ROW_SIGNALS = {
+    "kick_button_pressed(player_id: int)", "ready_button_pressed(player_id: int)",
+    "owner_button_pressed(player_id: int)", "character_changed(player_id: int, character_id: int)",
+    "mic_volume_changed(player_id: int, mic_volume: float)"};
+const std::vector<std::string> ATTACK_SIGNALS = {"simple_attack()", "spin_attack()"};
+// The connection signals, and the methods bound under their names.
+const std::vector<std::string> CONNECTION_SIGNALS = {"SYNC_CONNECTED()",
+                                                     "SYNC_MESSAGE_RECEIVED(message: PackedByteArray)",
+                                                     "SYNC_ERROR(error: String)", "SYNC_DISCONNECTED()"};
+const std::vector<BoundMethod> CONNECTION_METHODS = {P("SYNC_CONNECTED()"), P("SYNC_ERROR(error: String)"),
+                                                     P("SYNC_MESSAGE_RECEIVED(message: PackedByteArray)"),
+                                                     P("SYNC_DISCONNECTED()")};
+
+std::vector<BoundMethod> game_screen_methods() {
+    std::vector<BoundMethod> methods = CONNECTION_METHODS;
+    methods.insert(methods.end(), {R("on_game_over_timer_tick()"), R("on_player_disconnected(int)"),
+                                   R("on_mic_toggled(is_enabled: bool)"),
+                                   // Reached by a deferred call, so a switch never starts inside the tree entry.
+                                   R("end_game_on_lost_connection()")});
+    return methods;
+}
+
+// One row per registered class, in registration order.
+const std::vector<BoundSurface> SURFACES = {
+        BoundSurface{"RomanSoldier",
+                     {R("touch_simple_attack()"), R("touch_spin_attack()"),
+                      R("enemy_enter_attack_range(body: Object)"), R("enemy_exit_attack_range(body: Object)")}},
+        BoundSurface{"Gold",
+                     {P("set_gold_value(gold_value: int)"), P("get_gold_value()")},
+                     {},
+                     {"gold_value: int 0 \"\" 6 set_gold_value/get_gold_value"}},
+        BoundSurface{"FallingSpear", {R("destroy_timer_timeout()"), R("on_collision(body: Object)")}},
+        BoundSurface{"Orbiter",
+                     {P("set_instance_count(count: int)"), P("get_instance_count()"),
+                      P("set_orbit_speed(orbitSpeed: float)"), P("get_orbit_speed()"),
+                      P("set_orbit_radius(orbitRadius: float)"), P("get_orbit_radius()"),
+                      P("set_orbit_resource(resource: Object)"), P("get_orbit_resource()"),
+                      P("set_is_enabled(enabled: bool)"), P("get_is_enabled()"), P("on_collision(body: Object)")},
+                     {},
+                     {"Instance count: int 0 \"\" 6 set_instance_count/get_instance_count",
+                      "Orbit speed: float 0 \"\" 6 set_orbit_speed/get_orbit_speed",
+                      "Orbit radius: float 0 \"\" 6 set_orbit_radius/get_orbit_radius",
+                      "Orbit resource: Object 0 \"\" 6 set_orbit_resource/get_orbit_resource",
+                      "Enabled: bool 0 \"\" 6 set_is_enabled/get_is_enabled"}},
+        BoundSurface{"Enemy",
+                     {R("on_death_timer_tick()"), P("set_enemy_type(type: int)"), P("get_enemy_type()"),
+                      P("set_death_velocity(velocity: Vector3)"), P("get_death_velocity()"),
+                      P("set_animation_player_path(path: NodePath)"), P("get_animation_player_path()")},
+                     {},
+                     {"Type Id: int 2 \"BALLOCTOPUS:0,SHADOW_BAT:1,TROLL:2\" 6 set_enemy_type/get_enemy_type",
+                      "Death velocity: Vector3 23 \"The velocity of the enemy after it dies\" 6 "
+                      "set_death_velocity/get_death_velocity",
+                      "Animation Player Path: NodePath 24 \"Path to the Animation Player\" 6 "
+                      "set_animation_player_path/get_animation_player_path"}},
+        BoundSurface{"EnemyManager", {R("on_enemy_spawn_timer_tick()"), R("on_enemy_died(int)")}},
+        BoundSurface{"GoldManager", {R("on_gold_collected(int)"), R("on_enemy_died(int, Vector3)")}},
+        BoundSurface{"FallingSpearsManager", {R("spawn_local_spear()"), R("on_enemy_died(int)")}},
+        BoundSurface{"HeartbeatManager",
+                     {R("on_heartbeat_timer_timeout()"), R("emit_player_disconnected_signal(int)")}},
+        BoundSurface{"GameLifeCycleManager"},
+        BoundSurface{"SyncManager", CONNECTION_METHODS, CONNECTION_SIGNALS},
+        BoundSurface{"NetworkTraversalManager"},
+        BoundSurface{"GameSyncCoordinator",
+                     {R("queue_outgoing_game_events_from_syncable_nodes()"),
+                      R("emit_player_disconnected_signal(int)"), R("gd_ice_connection_failed(int, int)"),
+                      // Connected to "tree_exiting" of the global nodes it uses.
+                      R("on_global_node_exiting_tree()")}},
+        BoundSurface{"GameSessionData"},
+        BoundSurface{"GlobalSignalCarrier",
+                     {},
+                     {"signal_enemy_died()", "signal_gold_collected()", "signal_player_disconnected(player_id: int)"}},
+        BoundSurface{"Settings"},
+        BoundSurface{"VoiceChat"},
+        BoundSurface{"HomeScreen", {R("on_play_clicked()"), R("on_settings_clicked()"), R("on_quit_clicked()")}},
+        BoundSurface{"SettingsScreen",
+                     {R("on_exit_clicked()"), R("on_save_clicked()"), R("on_enabled_button_toggled(bool)"),
+                      R("on_capture_device_selected(int)"), R("on_playback_device_selected(int)"),
+                      R("on_reset_to_default_clicked()"), R("on_mic_boost_slider_changed(float)"),
+                      R("on_playback_test_clicked()"), R("on_playback_volume_slider_changed(float)"),
+                      R("on_mic_test_started()")}},
+        BoundSurface{"GameScreen", game_screen_methods()},
+        BoundSurface{"LobbyScreen",
+                     {R("sync_on_connect()"),
+                      R("sync_on_message(message: PackedByteArray)"),
+                      R("sync_on_error(error: String)"),
+                      R("sync_on_close()"),
+                      R("on_request_join_room(String)"),
+                      R("on_request_leave_room()"),
+                      R("on_request_kick_player(player_id: int)"),
+                      R("on_request_ready_player(player_id: int)"),
+                      R("on_request_make_owner_player(player_id: int)"),
+                      R("on_request_change_character(player_id: int, character_id: int)"),
+                      R("on_player_microphone_volume_changed(player_id: int, mic_volume: float)"),
+                      R("on_request_send_message(String)"),
+                      R("on_typing(is_typing: bool)"),
+                      R("on_difficulty_changed(int)"),
+                      R("on_request_start_game()"),
+                      R("on_request_exit()"),
+                      R("gd_ice_candidate_gathering_complete(player_id: int, success: int, bool)"),
+                      R("gd_ice_candidate_state_changed(player_id: int, connection_state: int, int)"),
+                      R("on_mic_toggled(is_enabled: bool)")}},
+        BoundSurface{"GameOverScreen", {R("on_play_again_button_clicked()"), R("on_quit_button_clicked()")}},
+        BoundSurface{"LoadingScreen",
+                     {R("on_timer_tick()"), R("switch_to_next_scene()"), R("update_description_label()")}},
+        BoundSurface{"LobbyPlayer",
+                     {R("kick_button_pressed()"), R("ready_button_pressed()"), R("owner_button_pressed()"),
+                      R("character_input_event(Object)"), R("microphone_value_changed(float)")},
+                     LOBBY_ROW_SIGNALS},
+        BoundSurface{"LobbyPlayersList",
+                     {R("kick_button_pressed(int)"), R("ready_button_pressed(int)"), R("owner_button_pressed(int)"),
+                      R("on_request_change_character(int, int)"),
+                      R("on_player_microphone_volume_changed(int, float)")},
+                     LOBBY_ROW_SIGNALS},
+        BoundSurface{"LobbyRoomConnector",
+                     {R("on_join_lobby_button_clicked()"), R("on_leave_lobby_button_clicked()"),
+                      R("on_reset_lobby_button_clicked()"), R("lobby_code_text_input_focus_changed(is_focused: bool)")},
+                     {"join_button_clicked(gameRoomKey: String)", "leave_button_clicked()",
+                      "signal_is_focus_typing(is_focused: bool)"}},
+        BoundSurface{"LobbyChatInterface",
+                     {R("on_new_message_received(String)"), R("on_scrollbar_size_changed()"),
+                      R("chat_text_input_focus_changed(is_focused: bool)")},
+                     {"signal_is_focus_typing(is_focused: bool)", "signal_new_message_received(message: String)"}},
+        BoundSurface{"MicToggle", {R("event_input(Object, Object, int)")}, {"signal_mic_capture_toggle(is_enabled: bool)"}},
+        BoundSurface{"MicTester", {R("on_mic_test_clicked()"), R("on_mic_record_timer_timeout()")}, {"mic_test_started()"}},
+        BoundSurface{"FocusLineEdit",
+                     {R("on_focus_entered()"), R("on_focus_exited()")},
+                     {"signal_is_focus_typing(is_focused: bool)"}},
+        BoundSurface{"DamageIndicator"},
+        BoundSurface{"TouchEventListener"},
+        BoundSurface{"TouchScreenInterface",
+                     {R("emit_simple_attack()"), R("emit_spin_attack()"), R("on_screen_size_changed()"),
+                      R("on_input_event(Object)")},
+                     ATTACK_SIGNALS},
+        BoundSurface{"PrimaryCombatButton", {R("on_input_event(Object)")}, ATTACK_SIGNALS},
+};
+
+INSTANTIATE_TEST_SUITE_P(AllClasses, BoundSurfaceTest, testing::ValuesIn(SURFACES),
+                         [](const testing::TestParamInfo<BoundSurface> &row) { return std::string(row.param.name); });
+
+TEST(BoundSurfaceTableTest, HoldsEveryRegisteredClassInOrder) {
+    ASSERT_EQ(SURFACES.size(), std::size(EXPECTED_CLASSES));
+    for (std::size_t index = 0; index < SURFACES.size(); ++index) {
+        EXPECT_STREQ(SURFACES[index].name, EXPECTED_CLASSES[index].name);
+    }
+}
 
 } // namespace

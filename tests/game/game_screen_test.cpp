@@ -172,6 +172,15 @@ TEST_F(GameScreenTest, AnOfflineGameIsPlayedThroughTheInputActions) {
     ASSERT_TRUE(iterate_until([&] { return !children_of<Enemy>(enemies).empty(); }, 120)) << "no enemy spawned";
     timer("EnemyManager/EnemySpawnTimer")->stop();
 
+    // The soldier's swing alone: the ring of weapons its scene gives it would kill an enemy this
+    // close first.
+    const std::vector<Orbiter *> rings = children_of<Orbiter>(soldier);
+    ASSERT_FALSE(rings.empty()) << "the soldier carries no ring";
+    for (Orbiter *ring : rings) {
+        ring->queue_free();
+    }
+    engine.iterations(1);
+
     // The enemy right in front of the soldier, in its swing's reach; the attack key swings.
     Enemy *victim = children_of<Enemy>(enemies).front();
     const std::int64_t victim_id = victim->get_id();

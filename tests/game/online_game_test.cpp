@@ -9,7 +9,10 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <limits>
 #include <map>
 #include <optional>
 #include <regex>
@@ -132,6 +135,19 @@ std::size_t count_text(const std::string &log, const std::string &text) {
         ++count;
     }
     return count;
+}
+
+// What one jewel adds to the score, as the project's jewel scene sets it.
+int jewel_value() {
+    std::ifstream scene(std::filesystem::path(QUILLMOOR_GAME_PROJECT_DIR) / "assets/consumables/jewel/jewel.tscn");
+    const std::regex value_line("gold_value = ([0-9]+)");
+    for (std::string line; std::getline(scene, line);) {
+        std::smatch match;
+        if (std::regex_match(line, match, value_line)) {
+            return std::stoi(match[1]);
+        }
+    }
+    return 0;
 }
 
 class OnlineGameTest : public test_support::PeersFixture {
@@ -263,9 +279,9 @@ TEST_F(TwoPlayerGameTest, AKillDiesOnBothPeersDropsOneJewelEachAndAPickUpIsCount
 
     const GameView before = wait_for_view(bob, [](const GameView &view) { return view.live_enemies.size() >= 2; });
     ASSERT_GE(before.live_enemies.size(), 2U);
-    // The latest two: still far from the soldiers, so no swing area kills them first.
+    // The latest: just spawned, still far from the soldiers, so neither a swing area nor a ring
+    // kills it first.
     const std::int64_t first = before.live_enemies.rbegin()->first;
-    const std::int64_t second = std::next(before.live_enemies.rbegin())->first;
 
     // A hit on the peer that does not own the lobby: announced, and the owner's enemy dies too.
     EXPECT_EQ(command(bob, "KILL " + std::to_string(first), "KILLED"), "KILLED " + std::to_string(first) + " true");
@@ -293,7 +309,12 @@ TEST_F(TwoPlayerGameTest, AKillDiesOnBothPeersDropsOneJewelEachAndAPickUpIsCount
     EXPECT_EQ(alice_scored.score_label, std::to_string(value));
     EXPECT_EQ(bob_scored.score_label, std::to_string(value));
 
-    // A kill on the owner's peer, picked up on Bob's: both totals become two jewels' worth.
+    // A kill on the owner's peer, picked up on Bob's: both totals become two jewels' worth. The
+    // enemy is picked now: one picked with the first would have had time to walk into a ring.
+    const GameView later = wait_for_view(
+        bob, [&](const GameView &view) { return !view.live_enemies.empty() && view.live_enemies.rbegin()->first > first; });
+    ASSERT_FALSE(later.live_enemies.empty());
+    const std::int64_t second = later.live_enemies.rbegin()->first;
     EXPECT_EQ(command(alice, "KILL " + std::to_string(second), "KILLED"), "KILLED " + std::to_string(second) + " true");
     wait_for_view(alice, dropped(second));
     ASSERT_TRUE(wait_for_view(bob, dropped(second)).jewels.contains(second));
@@ -305,6 +326,87 @@ TEST_F(TwoPlayerGameTest, AKillDiesOnBothPeersDropsOneJewelEachAndAPickUpIsCount
     ASSERT_TRUE(command(alice, "COLLECT " + std::to_string(second), "COLLECTING"));
     EXPECT_EQ(view_of(alice).value_or(GameView{}).score, 2 * value);
     EXPECT_EQ(view_of(bob).value_or(GameView{}).score, 2 * value);
+}
+
+// Each soldier carries its ring of orbiting weapons on every peer. Nobody attacks and no spear
+// falls, so only a ring kills: an enemy that walks into one dies on both peers, each drops one
+// jewel for it, and its pick-up is counted once.
+TEST_F(TwoPlayerGameTest, AnEnemyWalkingIntoARingDiesOnBothPeersWithOneJewelCountedOnce) {
+    ASSERT_NO_FATAL_FAILURE(link_up());
+    PeerProcess &alice = peer(ALICE);
+    PeerProcess &bob = peer(BOB);
+
+    float ring_radius = 0.0F;
+    for (PeerProcess *side : {&alice, &bob}) {
+        ASSERT_EQ(wait_for_view(*side, [](const GameView &view) { return view.soldiers.size() == 2; }).soldiers.size(),
+                  2U);
+        for (const std::int64_t player : {ALICE, BOB}) {
+            SCOPED_TRACE("ring of " + std::to_string(player));
+            const std::optional<std::string> ring = command(*side, "RING " + std::to_string(player), "RING");
+            ASSERT_TRUE(ring.has_value());
+            std::istringstream words(*ring);
+            std::string word;
+            std::int64_t owner = 0;
+            words >> word >> owner;
+            EXPECT_EQ(owner, player);
+            std::vector<float> distances;
+            for (float distance = 0; words >> distance;) {
+                distances.push_back(distance);
+            }
+            // Several weapons, all on one circle around the soldier.
+            ASSERT_GE(distances.size(), 2U) << *ring;
+            for (const float distance : distances) {
+                EXPECT_NEAR(distance, distances.front(), 0.01F) << *ring;
+            }
+            EXPECT_GT(distances.front(), 1.0F) << *ring;
+            ring_radius = distances.front();
+        }
+    }
+
+    // The owner's enemies as last seen alive, until one of them is dead or gone.
+    std::map<std::int64_t, Position> last_alive;
+    std::optional<std::int64_t> victim;
+    const GameView owner_view = wait_for_view(alice, [&](const GameView &view) {
+        for (const auto &[id, position] : last_alive) {
+            if (!view.live_enemies.contains(id)) {
+                victim = id;
+                return true;
+            }
+        }
+        for (const auto &[id, position] : view.live_enemies) {
+            last_alive[id] = position;
+        }
+        return false;
+    });
+    ASSERT_TRUE(victim.has_value()) << "no enemy died";
+    // Where it was last seen: within a ring's reach (the weapon's and the enemy's size, and a poll's
+    // walk) of a soldier.
+    float nearest = std::numeric_limits<float>::max();
+    for (const auto &[player, position] : owner_view.soldiers) {
+        nearest = std::min(nearest, on_ground(last_alive.at(*victim)).distance_to(on_ground(position)));
+    }
+    EXPECT_LT(nearest, ring_radius + 1.5F) << "enemy " << *victim << " died away from every ring";
+
+    const auto dropped = [id = *victim](const GameView &view) {
+        return view.jewels.count(id) == 1 && !view.has_enemy(id);
+    };
+    for (PeerProcess *side : {&alice, &bob}) {
+        const GameView after = wait_for_view(*side, dropped);
+        EXPECT_EQ(after.jewels.count(*victim), 1U) << "one jewel per enemy id on each peer";
+        EXPECT_FALSE(after.has_enemy(*victim));
+    }
+
+    ASSERT_TRUE(command(bob, "COLLECT " + std::to_string(*victim), "COLLECTING"));
+    const auto collected = [id = *victim](const GameView &view) {
+        return !view.jewels.contains(id) && view.score > 0;
+    };
+    const int value = jewel_value();
+    ASSERT_GT(value, 0);
+    for (PeerProcess *side : {&bob, &alice}) {
+        const GameView scored = wait_for_view(*side, collected);
+        EXPECT_EQ(scored.score, value) << "not counted, or counted twice";
+        EXPECT_EQ(scored.score_label, std::to_string(value));
+    }
 }
 
 // The lobby owner's process dies without a word: the other peer's heartbeat misses it four

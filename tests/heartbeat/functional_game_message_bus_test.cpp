@@ -4,6 +4,7 @@
 #include "gameplay_fixture.hpp"
 
 #include "assets/characters/roman_soldier.h"
+#include "assets/combat/orbiter.h"
 #include "assets/combat/falling_spear.h"
 #include "assets/consumables/gold.h"
 #include "assets/enemies/enemy.h"
@@ -78,7 +79,7 @@ protected:
         engine.restart();
         GameplayTest::SetUp();
         test_support::register_classes<TouchEventListener, PrimaryCombatButton, TouchScreenInterface, DamageIndicator,
-                                       RomanSoldier, Gold, Enemy, FallingSpear, EnemyManager, GoldManager,
+                                       RomanSoldier, Gold, Orbiter, Enemy, FallingSpear, EnemyManager, GoldManager,
                                        FallingSpearsManager, HeartbeatManager>();
         set_session(LOCAL_PLAYER, {LOCAL_PLAYER, REMOTE_PLAYER, THIRD_PLAYER}, REMOTE_PLAYER);
         soldiers = std::make_unique<RomanSoldierManager>();

@@ -8,6 +8,7 @@
 #include "support/loopback_sync_server.hpp"
 
 #include "assets/characters/roman_soldier.h"
+#include "assets/combat/orbiter.h"
 #include "assets/combat/falling_spear.h"
 #include "assets/consumables/gold.h"
 #include "assets/enemies/enemy.h"
@@ -84,7 +85,7 @@ public:
     explicit Game(std::int64_t local_player) {
         test_support::register_runtime_classes<SyncManager>();
         test_support::register_classes<TouchEventListener, PrimaryCombatButton, TouchScreenInterface, DamageIndicator,
-                                       RomanSoldier, Gold, Enemy, FallingSpear, EnemyManager, GoldManager,
+                                       RomanSoldier, Gold, Orbiter, Enemy, FallingSpear, EnemyManager, GoldManager,
                                        FallingSpearsManager, HeartbeatManager, MicToggle, LoadingScreen, GameOverScreen,
                                        GameScreen>();
         const test_support::GameGlobalNodes nodes = test_support::boot_game_global_nodes(engine);

@@ -432,4 +432,54 @@ TEST_F(SettingsScreenUseTest, AScreenOpenedInTheEditorTouchesNoDevice) {
     EXPECT_EQ(logged("Found", "INFO"), 0U);
 }
 
+struct MissingNodeCase {
+    const char *name;
+    const char *autoload;
+};
+
+void PrintTo(const MissingNodeCase &row, std::ostream *out) {
+    *out << row.name;
+}
+
+class MissingServiceTest : public SettingsScreenUseTest, public testing::WithParamInterface<MissingNodeCase> {
+protected:
+    MissingServiceTest() { left_out_autoload = GetParam().autoload; }
+};
+
+// A project without one of the two service nodes: Save skips what needs the missing one and
+// still goes home. Without the settings nothing is written; without the voice chat the controls
+// the user sees are saved and the stored devices stay.
+TEST_P(MissingServiceTest, SaveStillGoesHome) {
+    const bool has_settings = left_out_autoload != "Settings";
+    const std::string stored_devices =
+        device_lines("capture", 3, "Kept microphone") + device_lines("playback", 4, "Kept speaker");
+    write_settings_file("[voice_chat]\n\nenabled=false\n" + stored_devices +
+                        "microphone_boost=1.0\nplayback_amplification=1.0\n");
+    const std::string before = read_settings_file();
+    SettingsScreen *screen = open_screen();
+    ASSERT_NE(screen, nullptr);
+
+    click(screen, paths::ENABLED_BUTTON);
+    click_slider(screen, paths::BOOST_SLIDER, RATIO_OF_TWO);
+    click_slider(screen, paths::VOLUME_SLIDER, RATIO_OF_HALF);
+    ASSERT_NO_FATAL_FAILURE(leave_by(screen, SettingsScreen::SAVE_BUTTON_NAME));
+
+    EXPECT_NE(Object::cast_to<HomeScreen>(engine.tree()->get_current_scene()), nullptr);
+    if (!has_settings) {
+        EXPECT_EQ(read_settings_file(), before);
+        EXPECT_EQ(logged(SAVED, "INFO"), 0U);
+        return;
+    }
+    EXPECT_EQ(read_settings_file(), "[voice_chat]\n\nenabled=true\n" + stored_devices +
+                                        "microphone_boost=2.0\nplayback_amplification=0.5\n");
+    EXPECT_EQ(logged(SAVED, "INFO"), 1U);
+}
+
+INSTANTIATE_TEST_SUITE_P(Nodes, MissingServiceTest,
+                         testing::Values(MissingNodeCase{"no_settings", "Settings"},
+                                         MissingNodeCase{"no_voice_chat", "GlobalVoiceChat"}),
+                         [](const testing::TestParamInfo<MissingNodeCase> &param_info) {
+                             return std::string(param_info.param.name);
+                         });
+
 } // namespace

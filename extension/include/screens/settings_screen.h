@@ -117,6 +117,8 @@ private:
     void hide_error();
     void show_playback_test_stopped();
     void leave_to_home();
+    // The controls' values into the settings, in the settings' order, then the file written.
+    void save_controls();
 
     Settings *settings = nullptr;
     VoiceChat *voice_chat = nullptr;

@@ -210,21 +210,31 @@ void SettingsScreen::on_exit_clicked() {
 }
 
 void SettingsScreen::on_save_clicked() {
-    if (settings == nullptr || voice_chat == nullptr) {
-        return;
+    // A missing service node skips only the steps that need it; the screen still goes home.
+    if (settings != nullptr) {
+        save_controls();
     }
-    const bool enabled = enabled_button != nullptr && enabled_button->is_pressed();
-    const int capture = capture_devices_dropdown != nullptr ? capture_devices_dropdown->get_selected() : -1;
-    const int playback = playback_devices_dropdown != nullptr ? playback_devices_dropdown->get_selected() : -1;
-    const double amplification =
-        volume_slider != nullptr ? volume_slider->get_value() : settings->get_playback_amplification();
-    settings->set_voice_chat_enabled(enabled)
-        ->set_preferred_capture_device(capture, get_or_default(voice_chat->get_capture_device_names(), capture))
-        ->set_preferred_playback_device(playback, get_or_default(voice_chat->get_playback_device_names(), playback))
-        ->set_microphone_boost(voice_chat->get_mic_boost())
-        ->set_playback_amplification(amplification)
-        ->save_settings();
     leave_to_home();
+}
+
+void SettingsScreen::save_controls() {
+    settings->set_voice_chat_enabled(enabled_button != nullptr && enabled_button->is_pressed());
+    if (voice_chat != nullptr) {
+        const int capture = capture_devices_dropdown != nullptr ? capture_devices_dropdown->get_selected() : -1;
+        const int playback = playback_devices_dropdown != nullptr ? playback_devices_dropdown->get_selected() : -1;
+        settings->set_preferred_capture_device(capture, get_or_default(voice_chat->get_capture_device_names(), capture))
+            ->set_preferred_playback_device(playback,
+                                            get_or_default(voice_chat->get_playback_device_names(), playback))
+            ->set_microphone_boost(voice_chat->get_mic_boost());
+    } else if (mic_boost_slider != nullptr) {
+        // Without the voice chat the dropdowns list no device, so the stored ones stay; the boost
+        // is the one the slider shows.
+        settings->set_microphone_boost(mic_boost_slider->get_value());
+    }
+    if (volume_slider != nullptr) {
+        settings->set_playback_amplification(volume_slider->get_value());
+    }
+    settings->save_settings();
 }
 
 void SettingsScreen::on_enabled_button_toggled(bool on) {

@@ -4,6 +4,7 @@
 #include "received_event.hpp"
 
 #include "assets/characters/roman_soldier.h"
+#include "assets/combat/orbiter.h"
 #include "assets/consumables/gold.h"
 #include "assets/enemies/enemy.h"
 #include "control/damage_indicator.h"
@@ -16,20 +17,21 @@
 #include <godot_cpp/classes/animation_player.hpp>
 #include <godot_cpp/classes/label3d.hpp>
 #include <godot_cpp/classes/node3d.hpp>
+#include <godot_cpp/core/memory.hpp>
 
 #include <cstdint>
 #include <string>
 
 namespace test_support {
 
-// A game's global nodes and the classes a soldier meets: the soldier scene, enemies, jewels,
-// the touch controls.
+// A game's global nodes and the classes a soldier meets: the soldier scene (with its ring of
+// orbiting weapons), enemies, jewels, the touch controls.
 class SoldierTest : public GameplayTest {
 protected:
     void SetUp() override {
         GameplayTest::SetUp();
         register_classes<TouchEventListener, PrimaryCombatButton, TouchScreenInterface, DamageIndicator, RomanSoldier,
-                         Gold, Enemy>();
+                         Gold, Orbiter, Enemy>();
     }
 
     // A soldier from the game's scene, in the tree (ready) at `position`.
@@ -41,9 +43,25 @@ protected:
         }
         soldier->set_player_id(player_id)->set_is_local_authority(local);
         soldier->set_position(position);
+        if (!soldiers_carry_rings) {
+            take_off_rings(soldier);
+        }
         engine.add_to_root(soldier);
         return soldier;
     }
+
+    // Frees the soldier's orbiters before it enters the tree, so no weapon is ever made.
+    static void take_off_rings(godot::Node *soldier) {
+        for (int index = soldier->get_child_count() - 1; index >= 0; --index) {
+            if (auto *orbiter = godot::Object::cast_to<Orbiter>(soldier->get_child(index))) {
+                soldier->remove_child(orbiter);
+                memdelete(orbiter);
+            }
+        }
+    }
+
+    // Cleared by tests of the soldier's own attacks: a ring kills whatever comes near first.
+    bool soldiers_carry_rings = true;
 
     static godot::AnimationPlayer *body_player(RomanSoldier *soldier) {
         return godot::Object::cast_to<godot::AnimationPlayer>(soldier->get_node_or_null("Model/AnimationPlayer"));

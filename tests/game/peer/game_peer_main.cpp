@@ -22,13 +22,15 @@
 // answers, "SOLDIER <player> <x> <y> <z> <local|remote>" per soldier,
 // "ENEMY <id> <x> <y> <z> <alive|dead>" per enemy, "JEWEL <id> <x> <y> <z>" per jewel,
 // "SPEARS <count>", "SCORE <score> <label text>", "LATENCY <label text>", then "STATE END" (once
-// the game is over only "STATE END");
+// the game is over only "STATE END"); "RING <player> <distance> ..." (each orbiting weapon's
+// distance from that player's soldier on the ground plane);
 // "BYE" at the end.
 // In: "REMOTE <remote> <hex>" (that player's description), "PRESS <action>" and
 // "RELEASE <action>" (the input actions that steer the local soldier), "KILL <enemy>" (a hit on
 // this peer: the enemy dies and the death is announced), "COLLECT <jewel>" (a soldier of this
 // peer touched the jewel), "SPEAR" (this peer launches a spear now), "ECHO <stamper> <ms ago>"
-// (sends every peer a heartbeat echo of that stamper, stamped that long ago), "STATE", "QUIT".
+// (sends every peer a heartbeat echo of that stamper, stamped that long ago), "RING <player>",
+// "STATE", "QUIT".
 // End of input quits as well.
 #include "class_registration.hpp"
 #include "peer_console.hpp"
@@ -305,6 +307,10 @@ private:
             side.coordinator()->send_nat_message(
                 std::make_unique<game_events::HeartbeatEvent>(stamper, now_ms - age_ms));
             say("ECHOED " + std::to_string(stamper));
+        } else if (command == "RING") {
+            std::int64_t player_id = 0;
+            words >> player_id;
+            report_ring(player_id);
         } else if (command == "STATE") {
             report_state();
         } else {
@@ -314,6 +320,24 @@ private:
 
     [[nodiscard]] Node *spears() const {
         return game()->get_falling_spears_manager()->get_node<Node>(FallingSpearsManager::SPEARS_CONTAINER_NAME);
+    }
+
+    void report_ring(std::int64_t player_id) {
+        std::string line = "RING " + std::to_string(player_id);
+        const std::optional<Node3D *> soldier = game()->get_soldiers().get_player_from_id(player_id);
+        for (int index = 0; soldier && index < (*soldier)->get_child_count(); ++index) {
+            const auto *orbiter = Object::cast_to<Orbiter>((*soldier)->get_child(index));
+            for (int weapon = 0; orbiter != nullptr && weapon < orbiter->get_child_count(); ++weapon) {
+                if (const auto *body = Object::cast_to<Node3D>(orbiter->get_child(weapon))) {
+                    Vector3 offset = body->get_global_position() - (*soldier)->get_global_position();
+                    offset.y = 0.0F;
+                    std::ostringstream distance;
+                    distance << std::fixed << std::setprecision(3) << offset.length();
+                    line += " " + distance.str();
+                }
+            }
+        }
+        say(line);
     }
 
     void report_state() {

@@ -110,8 +110,8 @@ protected:
         server.reset();
     }
 
-    // As the engine's runner starts the project (its global nodes, the settings file read),
-    // with a bare main scene.
+    // As the engine's runner starts the project (its global nodes but `left_out_autoload`, the
+    // settings file read), with a bare main scene.
     void start_program() {
         godot::standin::ProjectFolder::set_current(QUILLMOOR_GAME_PROJECT_DIR);
         engine.restart();
@@ -120,6 +120,9 @@ protected:
         ASSERT_TRUE(config.has_value());
         std::vector<godot::Node *> autoloads;
         for (const godot::standin::AutoloadEntry &entry : config->autoloads) {
+            if (entry.name == left_out_autoload) {
+                continue;
+            }
             godot::Node *node = instance(entry.path.c_str());
             ASSERT_NE(node, nullptr) << entry.path;
             node->set_name(GDStringUtil::to_string(entry.name));
@@ -127,8 +130,8 @@ protected:
         }
         engine.boot(autoloads, memnew(godot::Control));
         engine.iterations(1);
-        voice_chat = engine.root()->get_node<VoiceChat>(VoiceChat::NODE_PATH);
-        ASSERT_NE(voice_chat, nullptr);
+        voice_chat = godot::Object::cast_to<VoiceChat>(engine.root()->get_node_or_null(VoiceChat::NODE_PATH));
+        ASSERT_TRUE(voice_chat != nullptr || left_out_autoload == "GlobalVoiceChat");
     }
 
     // The screen from its scene as the current scene; one frame shown.
@@ -215,6 +218,8 @@ protected:
         return engine.count_log_messages(text, level);
     }
 
+    // The autoload the project's list names but the start leaves out, for a broken install.
+    std::string left_out_autoload;
     std::optional<miniaudio_test::PulseAudioServer> server;
     VoiceChat *voice_chat = nullptr;
     godot::standin::testing::UserInput user;
