@@ -7,6 +7,7 @@
 #include "descriptor_shortage.hpp"
 #include "link_peer.hpp"
 #include "loopback_network.hpp"
+#include "support/ice_passwords.hpp"
 #include "sync/game_room.h"
 #include "util/gd_colours.h"
 
@@ -107,6 +108,29 @@ TEST_F(LobbyLinksTest, JoiningPlayerReplacesItsStreamsWithOnePerMember) {
     }
     EXPECT_EQ(reports[0].player_id, 10);
     EXPECT_EQ(reports[1].player_id, 20);
+}
+
+// The descriptions the lobby logs, its own gathered one and a peer's it could not apply, show
+// their ICE password masked, as every other log line does.
+TEST_F(LobbyLinksTest, LoggedDescriptionsHaveTheirPasswordMasked) {
+    LobbyScreen *lobby = boot_online();
+    ASSERT_NE(lobby, nullptr);
+    open_member_stream(lobby, 20, 501);
+    ASSERT_NE(traversal()->get_ice_sdp_string(20).value_or("").find("a=ice-pwd:"), std::string::npos);
+
+    lobby->sync_on_message(link_messages::connect_players(
+        std::vector<Stream>{{77, "v=0\r\na=ice-ufrag:Ab3d\r\na=ice-pwd:peerssecretpassword1234\r\n"}}, 501));
+
+    std::string log;
+    for (const std::string &line : engine.log_messages()) {
+        log += line + "\n";
+    }
+    EXPECT_EQ(lobby_test::clear_ice_passwords(log), std::vector<std::string>{});
+    EXPECT_EQ(count_log("Successfully gathered ICE candidates for player 20: "), 1U);
+    EXPECT_EQ(count_log("a=ice-pwd:********"), count_log("a=ice-pwd:"));
+    EXPECT_EQ(count_log("Failed to connect to player 77 using SDP 'v=0\r\na=ice-ufrag:Ab3d\r\na=ice-pwd:********\r\n'",
+                        "WARNING"),
+              1U);
 }
 
 // A player announced again gets a new stream in place of the old one: one agent per player.

@@ -6,6 +6,7 @@
 #include "debug_config/debug_config.h"
 #include "lobby_server_records.h"
 #include "multiplayer/juice/ice_options.h"
+#include "multiplayer/juice/sdp_log_mask.h"
 #include "screen_ui/lobby_screen/lobby_chat_interface.h"
 #include "sync/events/ice_connection_status.h"
 #include "sync/events/ice_sdp_request.h"
@@ -187,7 +188,7 @@ LobbyScreen::process_connect_ice_players(const flatsync::IceConnectPlayersRespon
         const bool applied = sdp != nullptr && network_traversal_manager != nullptr &&
                              network_traversal_manager->connect_ice_player(player_id, sdp->c_str());
         if (!applied) {
-            SPDLOG_WARN("Failed to connect to player {} using SDP '{}'", player_id, text_of(sdp));
+            SPDLOG_WARN("Failed to connect to player {} using SDP '{}'", player_id, SdpLogMask::mask(text_of(sdp)));
             if (network_traversal_manager != nullptr) {
                 network_traversal_manager->disconnect_player(player_id);
             }
@@ -232,7 +233,7 @@ void LobbyScreen::gd_ice_candidate_gathering_complete(std::int64_t player_id, st
     }
     const std::optional<std::int64_t> stream_id = network_traversal_manager->get_stream_id(player_id);
     if (success && stream_id.has_value()) {
-        SPDLOG_INFO("Successfully gathered ICE candidates for player {}: {}", player_id, sdp);
+        SPDLOG_INFO("Successfully gathered ICE candidates for player {}: {}", player_id, SdpLogMask::mask(sdp));
     } else {
         success = false;
         SPDLOG_WARN("Failed to gather ICE candidates for player {} on ICE id {}", player_id, ice_request_id);
