@@ -5,6 +5,7 @@
 
 #include "multiplayer/juice/juice_manager.h"
 #include "multiplayer/juice/sdp_log_mask.h"
+#include "sync/game_room.h"
 #include "util/enum_util.h"
 
 #include <gmock/gmock.h>
@@ -137,6 +138,24 @@ TEST_F(JuiceManagerTest, AgentThatCannotBeCreatedIsCriticalAndNotRecorded) {
     EXPECT_FALSE(manager->create_stream(options_for(PLAYER)));
     EXPECT_THAT(lines_at("CRITICAL"), ElementsAre("Failed to create Juice agent for communication to player 5"));
     EXPECT_EQ(manager->get_stream_id(PLAYER), std::nullopt);
+}
+
+// No more agents than a room has other players: the one past the bound is refused before the
+// library is asked, and a closed agent frees its place.
+TEST_F(JuiceManagerTest, AgentsPastWhatARoomHoldsAreRefused) {
+    static_assert(JuiceManager::MAX_AGENTS == game_room::MAX_PEER_LINKS);
+    for (std::int64_t player = 1; player <= static_cast<std::int64_t>(JuiceManager::MAX_AGENTS); ++player) {
+        open_stream(player);
+    }
+
+    EXPECT_FALSE(manager->create_stream(options_for(99)));
+
+    EXPECT_EQ(fake_juice::agents().size(), JuiceManager::MAX_AGENTS);
+    EXPECT_THAT(lines_at("WARNING"), ElementsAre("Refusing a Juice agent for communication to player 99: 3 agents "
+                                                 "are open, one per other player a room holds"));
+    EXPECT_EQ(manager->get_stream_id(99), std::nullopt);
+    EXPECT_TRUE(manager->disconnect_player(1));
+    EXPECT_TRUE(manager->create_stream(options_for(99)));
 }
 
 TEST_F(JuiceManagerTest, GatheringThatCannotStartFailsTheStreamButKeepsTheAgent) {

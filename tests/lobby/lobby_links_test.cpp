@@ -4,20 +4,26 @@
 #include "support/lobby_links_fixture.hpp"
 
 #include "debug_config/debug_config.h"
+#include "descriptor_shortage.hpp"
 #include "link_peer.hpp"
 #include "loopback_network.hpp"
+#include "support/ice_passwords.hpp"
+#include "sync/game_room.h"
 #include "util/gd_colours.h"
 
 #include <godot_cpp/classes/button.hpp>
 #include <godot_cpp/classes/item_list.hpp>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <limits>
+#include <numeric>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -104,6 +110,101 @@ TEST_F(LobbyLinksTest, JoiningPlayerReplacesItsStreamsWithOnePerMember) {
     EXPECT_EQ(reports[1].player_id, 20);
 }
 
+// The descriptions the lobby logs, its own gathered one and a peer's it could not apply, show
+// their ICE password masked, as every other log line does.
+TEST_F(LobbyLinksTest, LoggedDescriptionsHaveTheirPasswordMasked) {
+    LobbyScreen *lobby = boot_online();
+    ASSERT_NE(lobby, nullptr);
+    open_member_stream(lobby, 20, 501);
+    ASSERT_NE(traversal()->get_ice_sdp_string(20).value_or("").find("a=ice-pwd:"), std::string::npos);
+
+    lobby->sync_on_message(link_messages::connect_players(
+        std::vector<Stream>{{77, "v=0\r\na=ice-ufrag:Ab3d\r\na=ice-pwd:peerssecretpassword1234\r\n"}}, 501));
+
+    std::string log;
+    for (const std::string &line : engine.log_messages()) {
+        log += line + "\n";
+    }
+    EXPECT_EQ(lobby_test::clear_ice_passwords(log), std::vector<std::string>{});
+    EXPECT_EQ(count_log("Successfully gathered ICE candidates for player 20: "), 1U);
+    EXPECT_EQ(count_log("a=ice-pwd:********"), count_log("a=ice-pwd:"));
+    EXPECT_EQ(count_log("Failed to connect to player 77 using SDP 'v=0\r\na=ice-ufrag:Ab3d\r\na=ice-pwd:********\r\n'",
+                        "WARNING"),
+              1U);
+}
+
+// A player announced again gets a new stream in place of the old one: one agent per player.
+TEST_F(LobbyLinksTest, RepeatedAboutToJoinKeepsOneStreamPerPlayer) {
+    LobbyScreen *lobby = boot_online();
+    ASSERT_NE(lobby, nullptr);
+    open_member_stream(lobby, 20, 501);
+
+    lobby->sync_on_message(link_messages::about_to_join(Player{20, "Bob"}, 502));
+
+    EXPECT_EQ(traversal()->get_stream_id(20), 502);
+    EXPECT_EQ(count_log("Destroying Juice agent that handles player id 20", "WARNING"), 1U);
+    const std::vector<SdpReport> reports = link_messages::sdp_reports(requests(1));
+    ASSERT_EQ(reports.size(), 1U);
+    EXPECT_EQ(reports[0].ice_request_id, 502);
+    // Closing the player's stream once leaves none behind.
+    EXPECT_TRUE(traversal()->disconnect_player(20));
+    EXPECT_EQ(traversal()->get_stream_id(20), std::nullopt);
+}
+
+// A server naming joining player after joining player cannot make the client hold more agents
+// (a thread and a few descriptors each) than a room has other players: each one past the bound
+// is refused at once, as a stream that cannot be created.
+TEST_F(LobbyLinksTest, AgentsStayWithinWhatARoomHoldsWhateverTheServerAnnounces) {
+    constexpr std::int64_t ANNOUNCED = 500;
+    static_assert(game_room::MAX_PEER_LINKS == 3, "a room of four: three others");
+    LobbyScreen *lobby = boot_online();
+    ASSERT_NE(lobby, nullptr);
+
+    for (std::int64_t id = 1000; id < 1000 + ANNOUNCED; ++id) {
+        lobby->sync_on_message(link_messages::about_to_join(Player{id, "Joiner"}, 700));
+    }
+
+    std::vector<std::int64_t> with_stream;
+    for (std::int64_t id = 1000; id < 1000 + ANNOUNCED; ++id) {
+        if (traversal()->get_stream_id(id).has_value()) {
+            with_stream.push_back(id);
+        }
+    }
+    EXPECT_EQ(with_stream, (std::vector<std::int64_t>{1000, 1001, 1002}));
+    const std::vector<SdpReport> reports = link_messages::sdp_reports(requests(ANNOUNCED));
+    EXPECT_EQ(reports.size(), static_cast<std::size_t>(ANNOUNCED));
+    EXPECT_EQ(std::count_if(reports.begin(), reports.end(), [](const SdpReport &report) { return report.success; }),
+              3);
+    EXPECT_EQ(count_log("Refusing a Juice agent for communication to player", "WARNING"),
+              static_cast<std::size_t>(ANNOUNCED) - 3U);
+    EXPECT_EQ(lobby->get_pending_ice_joins().size(), 3U);
+}
+
+// Out of descriptors the ICE library creates no agent: the process goes on, the lobby reports
+// the stream it could not create and closes it, and later streams are made as before.
+TEST_F(LobbyLinksTest, AgentCreationFailingForWantOfDescriptorsIsReported) {
+    LobbyScreen *lobby = boot_online();
+    ASSERT_NE(lobby, nullptr);
+    open_member_stream(lobby, 30, 400);
+
+    {
+        // Two left: fewer than an agent needs, enough for a sanitizer's own checks.
+        const test_support::DescriptorShortage shortage(2);
+        lobby->sync_on_message(link_messages::about_to_join(Player{20, "Bob"}, 501));
+    }
+
+    EXPECT_EQ(count_log("Failed to create Juice agent for communication to player 20", "CRITICAL"), 1U);
+    EXPECT_EQ(count_log("Failed to create NAT stream for player 20", "WARNING"), 1U);
+    EXPECT_EQ(link_messages::sdp_reports(requests(1)), (std::vector<SdpReport>{{false, 20, "", 501}}));
+    EXPECT_EQ(traversal()->get_stream_id(20), std::nullopt);
+    EXPECT_FALSE(lobby->get_pending_ice_joins().contains(20));
+    forget_requests();
+
+    open_member_stream(lobby, 21, 502);
+    EXPECT_EQ(traversal()->get_stream_id(21), 502);
+    EXPECT_EQ(traversal()->get_stream_id(30), 400) << "the earlier stream is untouched";
+}
+
 struct CreateStreamsCase {
     const char *name;
     std::function<PackedByteArray()> message;
@@ -127,6 +228,44 @@ TEST_P(CreateStreamsWithoutMembersTest, OpensNothingAndSendsNothing) {
 
     EXPECT_EQ(traversal()->get_ice_request_id(99), GetParam().streams_stopped ? NO_ICE_REQUEST_ID : 400);
     EXPECT_TRUE(requests().empty());
+}
+
+// A list naming more members than a room holds is refused before any agent is made, reported
+// as the first stream past the bound; a full room's list is opened whole.
+TEST_F(LobbyLinksTest, CreateStreamsForMoreMembersThanARoomHoldsIsRefused) {
+    LobbyScreen *lobby = boot_online(30);
+    ASSERT_NE(lobby, nullptr);
+    open_member_stream(lobby, 99, 400);
+    std::vector<std::int64_t> ids(2000);
+    std::iota(ids.begin(), ids.end(), 1000);
+
+    lobby->sync_on_message(link_messages::create_streams(ids, 502));
+
+    EXPECT_EQ(link_messages::sdp_reports(requests(1)), (std::vector<SdpReport>{{false, 1003, "", 502}}));
+    EXPECT_EQ(count_log("Refusing ICE streams to 2000 players: a room holds 3 other players", "WARNING"), 1U);
+    EXPECT_EQ(count_log("Creating NAT stream for player"), 1U) << "only the member stream made before";
+    for (const std::int64_t id : {99, 1000, 1001, 1002, 1003}) {
+        EXPECT_EQ(traversal()->get_stream_id(id), std::nullopt) << id;
+    }
+    forget_requests();
+
+    lobby->sync_on_message(link_messages::create_streams(std::vector<std::int64_t>{1000, 1001, 1002}, 503));
+    EXPECT_EQ(link_messages::sdp_reports(requests(3)).size(), 3U);
+    for (const std::int64_t id : {1000, 1001, 1002}) {
+        EXPECT_EQ(traversal()->get_stream_id(id), 503) << id;
+    }
+}
+
+// A member named twice gets one stream.
+TEST_F(LobbyLinksTest, CreateStreamsNamingAMemberTwiceOpensOneStream) {
+    LobbyScreen *lobby = boot_online(30);
+    ASSERT_NE(lobby, nullptr);
+
+    lobby->sync_on_message(link_messages::create_streams(std::vector<std::int64_t>{10, 10}, 502));
+
+    EXPECT_EQ(traversal()->get_stream_id(10), 502);
+    EXPECT_TRUE(traversal()->disconnect_player(10));
+    EXPECT_EQ(traversal()->get_stream_id(10), std::nullopt) << "no second agent left behind";
 }
 
 INSTANTIATE_TEST_SUITE_P(

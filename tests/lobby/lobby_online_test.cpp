@@ -236,6 +236,14 @@ TEST_F(LinkedLobbyTest, ThirdPlayerLinksWithBothMembersThroughTheRelayAndALeaveC
         EXPECT_NE(line, link_closed(h));
     }
     EXPECT_TRUE(host.wait_value("LEAVE", "enabled"));
+
+    // Host and relayed set-ups logged their descriptions with the passwords masked; the teardown
+    // reads each whole log once its client has ended and finds none in clear.
+    for (const LobbyClient *client : {&host, &second, &third}) {
+        const std::string log = read(folder / (client->name + ".log"));
+        EXPECT_NE(log.find("Successfully gathered ICE candidates for player "), std::string::npos) << client->name;
+        EXPECT_GT(lobby_test::masked_ice_passwords(log), 0U) << client->name;
+    }
 }
 
 // A joiner held to relayed candidates with a wrong TURN password has no candidate, so its links

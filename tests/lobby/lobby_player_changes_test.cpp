@@ -30,6 +30,22 @@ std::string text_of(const String &text) {
 
 using PlayerChangesTest = LobbyRoomTest;
 
+// A server announcing joins into a full room cannot add rows past what a room holds; a player
+// already shown may still be announced again.
+TEST_F(PlayerChangesTest, JoinsIntoAFullRoomAddNoRow) {
+    ASSERT_NE(boot_in_room_with({other_player(20), other_player(30), other_player(40)}), nullptr);
+
+    for (std::int64_t id = 100; id < 1100; ++id) {
+        feed(server_messages::player_changed(flatsync::GameRoomPlayerState_PlayerJoined, other_player(id)));
+    }
+    feed(server_messages::player_changed(flatsync::GameRoomPlayerState_PlayerJoined, other_player(30)));
+
+    EXPECT_EQ(row_ids_in_order(), (std::vector<std::int64_t>{LOCAL_ID, 20, 30, 40}));
+    EXPECT_EQ(count_log("Ignoring player 100 (Player100) joining: the room already shows 4 players", "WARNING"), 1U);
+    EXPECT_EQ(count_log("joining: the room already shows 4 players, as many as a room holds"), 1000U);
+    EXPECT_EQ(chat().back(), (ChatLine{"Player30 has joined the room", false}));
+}
+
 // A joining player gets a "Not ready" row in red, its link set-up is over, the voices go over the
 // network, and the start waits for it to be ready.
 TEST_F(PlayerChangesTest, JoinAddsANotReadyRowAndEndsThePendingJoin) {

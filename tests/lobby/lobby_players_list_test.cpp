@@ -9,9 +9,12 @@
 #include <godot_cpp/core/object.hpp>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <ostream>
+#include <random>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -213,8 +216,72 @@ INSTANTIATE_TEST_SUITE_P(Rows, LobbyPlayersListSortTest,
                                            SortCase{"owner_with_the_largest_id", {2, 9}, 9, {9, 2}},
                                            SortCase{"no_owner", {5, 3, 9}, std::nullopt, {3, 5, 9}},
                                            SortCase{"already_sorted", {1, 4, 6}, 1, {1, 4, 6}},
+                                           SortCase{"last_row_to_the_top", {2, 3, 4, 1}, std::nullopt, {1, 2, 3, 4}},
+                                           SortCase{"first_row_to_the_bottom", {9, 2, 3, 4}, std::nullopt, {2, 3, 4, 9}},
+                                           SortCase{"reversed", {6, 5, 4, 3}, std::nullopt, {3, 4, 5, 6}},
+                                           SortCase{"owner_in_the_middle", {1, 2, 8, 3, 4}, 8, {8, 1, 2, 3, 4}},
                                            SortCase{"one_row", {3}, 3, {3}}, SortCase{"empty", {}, std::nullopt, {}}),
                          row_name<SortCase>);
+
+// Any order of rows, any owner: one sort gives owner first then ascending ids, in the slots the
+// rows had, with the child order matching.
+TEST_F(LobbyPlayersListTest, SortOrdersEveryPermutation) {
+    std::vector<std::int64_t> ids{3, 7, 11, 12, 20, 31, 44};
+    std::mt19937 shuffle(23);
+    for (int round = 0; round < 40; ++round) {
+        list->clear_players();
+        engine.iterations(1);
+        std::shuffle(ids.begin(), ids.end(), shuffle);
+        add_rows(ids);
+        const std::int64_t owner = ids[static_cast<std::size_t>(round) % ids.size()];
+        list->make_lobby_owner(owner);
+
+        list->sort();
+
+        std::vector<std::int64_t> expected = ids;
+        std::sort(expected.begin(), expected.end());
+        std::rotate(expected.begin(), std::find(expected.begin(), expected.end(), owner),
+                    std::find(expected.begin(), expected.end(), owner) + 1);
+        ASSERT_EQ(ids_in_order(), expected) << "round " << round;
+        ASSERT_EQ(rows_y(), (std::vector<float>{0.0f, PITCH, 2 * PITCH, 3 * PITCH, 4 * PITCH, 5 * PITCH, 6 * PITCH}));
+    }
+    EXPECT_EQ(engine.count_engine_errors(""), 0U);
+}
+
+struct RemovalCase {
+    const char *name;
+    std::unordered_set<std::int64_t> removed;
+    std::vector<std::int64_t> left;
+};
+
+void PrintTo(const RemovalCase &row, std::ostream *out) {
+    *out << row.name;
+}
+
+class LobbyPlayersListRemovalTest : public LobbyPlayersListTest, public ::testing::WithParamInterface<RemovalCase> {};
+
+// Removing several rows at once closes every gap: the rows left stack from the top in their order.
+TEST_P(LobbyPlayersListRemovalTest, RowsLeftCloseUpInOrder) {
+    add_rows({1, 2, 3, 4, 5});
+
+    list->remove_lobby_players(GetParam().removed);
+
+    EXPECT_EQ(ids_in_order(), GetParam().left);
+    std::vector<float> stacked;
+    for (std::size_t slot = 0; slot < GetParam().left.size(); ++slot) {
+        stacked.push_back(static_cast<float>(slot) * PITCH);
+    }
+    EXPECT_EQ(rows_y(), stacked);
+    EXPECT_EQ(list->get_player_count(), static_cast<std::int32_t>(GetParam().left.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ids, LobbyPlayersListRemovalTest,
+                         ::testing::Values(RemovalCase{"none", {}, {1, 2, 3, 4, 5}},
+                                           RemovalCase{"first_and_last", {1, 5}, {2, 3, 4}},
+                                           RemovalCase{"every_other", {2, 4}, {1, 3, 5}},
+                                           RemovalCase{"with_unknown_ids", {3, 42, 77}, {1, 2, 4, 5}},
+                                           RemovalCase{"all", {1, 2, 3, 4, 5}, {}}),
+                         row_name<RemovalCase>);
 
 TEST_F(LobbyPlayersListTest, SortKeepsTheSlotsLeftByARemoval) {
     add_rows({8, 6, 4});

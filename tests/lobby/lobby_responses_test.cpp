@@ -3,12 +3,16 @@
 // session data show afterwards.
 #include "support/lobby_room_fixture.hpp"
 
+#include "sync/game_room.h"
+
 #include <godot_cpp/classes/button.hpp>
+#include <godot_cpp/classes/engine.hpp>
 #include <godot_cpp/classes/label.hpp>
 #include <godot_cpp/classes/option_button.hpp>
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -177,8 +181,38 @@ INSTANTIATE_TEST_SUITE_P(
                       CountCase{"MoreThanListed", 5, std::vector<std::int64_t>{LOCAL_ID, 30}, {LOCAL_ID, 30}},
                       CountCase{"Negative", -1, std::vector<std::int64_t>{LOCAL_ID, 20}, {LOCAL_ID, 20}},
                       CountCase{"ListLeftOut", 3, std::nullopt, {}},
-                      CountCase{"Zero", 0, std::vector<std::int64_t>{LOCAL_ID}, {}}),
+                      CountCase{"Zero", 0, std::vector<std::int64_t>{LOCAL_ID}, {}},
+                      CountCase{"MoreThanARoomHolds",
+                                std::nullopt,
+                                std::vector<std::int64_t>{LOCAL_ID, 20, 30, 40, 50, 60},
+                                {LOCAL_ID, 20, 30, 40}}),
     [](const auto &row) { return std::string(row.param.name); });
+
+// A server listing a hundred thousand players: the lobby reads as many as a room holds, says how
+// many it left out, shows them owner first then by id in child order as on screen, and goes on
+// running frames.
+TEST_F(LobbyRoomTest, HugeSnapshotIsReadOnlyAsFarAsARoomHolds) {
+    constexpr std::int64_t LISTED = 100000;
+    ASSERT_NE(boot_in_room_with({other_player(20), other_player(30)}), nullptr);
+    std::vector<Player> listed{other_player(50), other_player(30), other_player(40, false, true), local_player(false)};
+    for (std::int64_t id = 1000; listed.size() < static_cast<std::size_t>(LISTED); ++id) {
+        listed.push_back(other_player(id));
+    }
+    const std::uint64_t frames_before = Engine::get_singleton()->get_process_frames();
+
+    feed(server_messages::snapshot(room_of(listed, false)));
+    engine.iterations(3);
+
+    EXPECT_GE(Engine::get_singleton()->get_process_frames(), frames_before + 3);
+    static_assert(game_room::MAX_PLAYERS == 4, "a room of four");
+    const std::vector<std::int64_t> expected{40, LOCAL_ID, 30, 50};
+    EXPECT_EQ(row_ids_in_order(), expected);
+    std::vector<std::int64_t> children;
+    players()->for_each_player([&](LobbyPlayer *row) { children.push_back(row->get_player_id()); });
+    EXPECT_EQ(children, expected) << "the child order is the order on screen";
+    EXPECT_EQ(players()->get_player_count(), 4);
+    EXPECT_EQ(count_log("Leaving out 99996 of the 100000 players of the room snapshot: a room holds 4", "WARNING"), 1U);
+}
 
 // A room whose difficulty the selector cannot show keeps the one shown.
 TEST_F(LobbyRoomTest, SnapshotWithAnUnknownDifficultyKeepsTheSelector) {

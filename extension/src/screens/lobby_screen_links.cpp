@@ -6,9 +6,11 @@
 #include "debug_config/debug_config.h"
 #include "lobby_server_records.h"
 #include "multiplayer/juice/ice_options.h"
+#include "multiplayer/juice/sdp_log_mask.h"
 #include "screen_ui/lobby_screen/lobby_chat_interface.h"
 #include "sync/events/ice_connection_status.h"
 #include "sync/events/ice_sdp_request.h"
+#include "sync/game_room.h"
 #include "util/enum_util.h"
 #include "util/function_name_resolver.h"
 #include "util/gd_colours.h"
@@ -67,6 +69,8 @@ bool LobbyScreen::create_nat_stream(std::int64_t player_id, std::int64_t ice_req
     if (network_traversal_manager == nullptr) {
         return false;
     }
+    // One stream per player: a player announced again gets a new stream in place of the old one.
+    network_traversal_manager->disconnect_player(player_id);
     const GameDebugConfig &config = GameDebugConfig::get_instance();
     ICEOptions options;
     options.request_id = ice_request_id;
@@ -145,6 +149,14 @@ LobbyScreen::process_create_ice_streams(const flatsync::CreateICEStreamsResponse
     if (player_ids == nullptr) {
         return nullptr;
     }
+    if (player_ids->size() > game_room::MAX_PEER_LINKS) {
+        // Refused before any agent is made, as the first stream past the bound would be.
+        const std::int64_t refused = player_ids->Get(static_cast<flatbuffers::uoffset_t>(game_room::MAX_PEER_LINKS));
+        SPDLOG_WARN("Refusing ICE streams to {} players: a room holds {} other players", player_ids->size(),
+                    game_room::MAX_PEER_LINKS);
+        SPDLOG_WARN("Failed to create NAT stream for player {}", refused);
+        return std::make_unique<sync_events::IceSDPRequest>(false, refused, ice_request_id);
+    }
     for (const std::int64_t player_id : *player_ids) {
         if (!create_nat_stream(player_id, ice_request_id)) {
             SPDLOG_WARN("Failed to create NAT stream for player {}", player_id);
@@ -176,7 +188,7 @@ LobbyScreen::process_connect_ice_players(const flatsync::IceConnectPlayersRespon
         const bool applied = sdp != nullptr && network_traversal_manager != nullptr &&
                              network_traversal_manager->connect_ice_player(player_id, sdp->c_str());
         if (!applied) {
-            SPDLOG_WARN("Failed to connect to player {} using SDP '{}'", player_id, text_of(sdp));
+            SPDLOG_WARN("Failed to connect to player {} using SDP '{}'", player_id, SdpLogMask::mask(text_of(sdp)));
             if (network_traversal_manager != nullptr) {
                 network_traversal_manager->disconnect_player(player_id);
             }
@@ -221,7 +233,7 @@ void LobbyScreen::gd_ice_candidate_gathering_complete(std::int64_t player_id, st
     }
     const std::optional<std::int64_t> stream_id = network_traversal_manager->get_stream_id(player_id);
     if (success && stream_id.has_value()) {
-        SPDLOG_INFO("Successfully gathered ICE candidates for player {}: {}", player_id, sdp);
+        SPDLOG_INFO("Successfully gathered ICE candidates for player {}: {}", player_id, SdpLogMask::mask(sdp));
     } else {
         success = false;
         SPDLOG_WARN("Failed to gather ICE candidates for player {} on ICE id {}", player_id, ice_request_id);

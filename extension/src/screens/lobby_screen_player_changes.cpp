@@ -8,6 +8,7 @@
 #include "screen_ui/lobby_screen/lobby_player.h"
 #include "screen_ui/lobby_screen/lobby_players_list.h"
 #include "screens/mic_toggle.h"
+#include "sync/game_room.h"
 #include "util/enum_util.h"
 #include "util/gd_colours.h"
 #include "util/gd_string_util.h"
@@ -17,6 +18,7 @@
 #include <godot_cpp/classes/option_button.hpp>
 #include <spdlog/spdlog.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -65,6 +67,12 @@ std::unique_ptr<sync_events::SyncEvent> LobbyScreen::process_player_joined(const
     const std::int64_t id = player->player_id();
     const std::string player_name = text_of(player->username());
     const bool local = id == local_player_id;
+    if (!lobby_players_list->has_lobby_player(id) &&
+        static_cast<std::size_t>(lobby_players_list->get_player_count()) >= game_room::MAX_PLAYERS) {
+        SPDLOG_WARN("Ignoring player {} ({}) joining: the room already shows {} players, as many as a room holds", id,
+                    player_name, game_room::MAX_PLAYERS);
+        return nullptr;
+    }
     lobby_players_list->get_or_create_lobby_player(id)
         ->set_player_id(id)
         ->set_player_name(GDStringUtil::to_string(player_name))

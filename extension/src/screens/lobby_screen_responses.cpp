@@ -11,6 +11,7 @@
 #include "screens/loading_screen.h"
 #include "screens/mic_toggle.h"
 #include "sync/events/game_player.h"
+#include "sync/game_room.h"
 #include "util/enum_util.h"
 #include "util/gd_colours.h"
 #include "util/gd_string_util.h"
@@ -59,11 +60,19 @@ const char *failed_request_line(flatsync::SYNC_MESSAGE_TYPE type) {
     }
 }
 
-// Entries past the player list are never read, whatever count the server claims.
+// Entries past the player list are never read, whatever count the server claims, nor more
+// players than a room holds.
 std::uint32_t readable_player_count(const flatsync::GameRoomSnapshotResponse *snapshot) {
     const auto claimed = static_cast<std::uint32_t>(snapshot->player_count());
     const auto *players = snapshot->players();
-    return players != nullptr ? std::min(claimed, players->size()) : 0U;
+    const std::uint32_t listed = players != nullptr ? std::min(claimed, players->size()) : 0U;
+    constexpr auto room_size = static_cast<std::uint32_t>(game_room::MAX_PLAYERS);
+    if (listed > room_size) {
+        SPDLOG_WARN("Leaving out {} of the {} players of the room snapshot: a room holds {}", listed - room_size,
+                    listed, room_size);
+        return room_size;
+    }
+    return listed;
 }
 
 } // namespace

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 using namespace godot;
 using namespace scene_test;
 
@@ -133,3 +136,48 @@ TEST_F(SceneTreeOrderTest, InternalChildrenAreCountedOnlyOnRequest) {
 }
 
 } // namespace
+
+namespace {
+
+std::vector<std::string> child_names(const Node *p_parent) {
+	std::vector<std::string> names;
+	for (int32_t i = 0; i < p_parent->get_child_count(true); ++i) {
+		names.push_back(String(p_parent->get_child(i, true)->get_name()).utf8().get_data());
+	}
+	return names;
+}
+
+} // namespace
+
+// move_child reorders in place: no exit, enter or ready; an internal child stays among its kind,
+// and an index outside the child's range is the engine's error.
+TEST_F(SceneTreeOrderTest, MoveChildReordersWithoutLeavingTheTree) {
+	TreeProbe *parent = engine.add_to_root(make_named<TreeProbe>("P"));
+	for (const char *name : { "A", "B", "C", "D" }) {
+		parent->add_child(make_named<TreeProbe>(name));
+	}
+	parent->add_child(make_named<TreeProbe>("Front"), false, Node::INTERNAL_MODE_FRONT);
+	parent->add_child(make_named<TreeProbe>("Back"), false, Node::INTERNAL_MODE_BACK);
+	Node *a = parent->get_child(0);
+	Node *d = parent->get_child(3);
+	journal().clear();
+
+	parent->move_child(d, 0);
+	EXPECT_EQ(child_names(parent), (std::vector<std::string>{ "Front", "D", "A", "B", "C", "Back" }));
+	parent->move_child(d, 4); // one past the end: the last place
+	EXPECT_EQ(child_names(parent), (std::vector<std::string>{ "Front", "A", "B", "C", "D", "Back" }));
+	parent->move_child(a, -2);
+	EXPECT_EQ(child_names(parent), (std::vector<std::string>{ "Front", "B", "C", "A", "D", "Back" }));
+	EXPECT_EQ(a->get_index(), 2);
+	EXPECT_TRUE(journal().empty()) << "no node left the tree";
+	EXPECT_EQ(engine.count_engine_errors(""), 0u);
+
+	parent->move_child(a, 5);
+	EXPECT_EQ(engine.count_engine_errors("Invalid new child index: 5."), 1u);
+	parent->move_child(parent->get_child(0, true), 1);
+	EXPECT_EQ(engine.count_engine_errors("Invalid new child index: 1. Child is internal."), 1u);
+	TreeProbe *stranger = engine.add_to_root(make_named<TreeProbe>("Stranger"));
+	parent->move_child(stranger, 0);
+	EXPECT_EQ(engine.count_engine_errors("Child is not a child of this node."), 1u);
+	EXPECT_EQ(child_names(parent), (std::vector<std::string>{ "Front", "B", "C", "A", "D", "Back" }));
+}

@@ -1,11 +1,63 @@
 #include "agent_loop.hpp"
 
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <cstring>
+#include <string>
+#include <system_error>
 #include <utility>
+#include <vector>
 
 namespace juice_standin {
+namespace {
 
-AgentLoop::AgentLoop()
-    : context_(g_main_context_new()), loop_(g_main_loop_new(context_, FALSE)), thread_([this] { run(); }) {}
+// What an agent needs to run at all: its loop's wake-up (an eventfd, or a pipe's two ends when
+// that fails) and the sockets of a host and a relayed candidate.
+constexpr std::size_t agent_descriptors = 4;
+
+// What keeps `count` descriptors from being had now (an errno value), 0 when nothing does. They
+// are given back at once, so the context made next finds them free unless another thread takes
+// them in between.
+int descriptors_wanting(std::size_t count) {
+    std::vector<int> taken;
+    taken.reserve(count);
+    int error = 0;
+    while (taken.size() < count && error == 0) {
+        const int descriptor = eventfd(0, EFD_CLOEXEC);
+        if (descriptor < 0) {
+            error = errno;
+        } else {
+            taken.push_back(descriptor);
+        }
+    }
+    for (const int descriptor : taken) {
+        close(descriptor);
+    }
+    return error;
+}
+
+// g_main_context_new() aborts the process when its wake-up descriptor cannot be made.
+GMainContext *new_context() {
+    if (const int error = descriptors_wanting(agent_descriptors); error != 0) {
+        throw ResourceShortage{std::string("too few descriptors for an agent: ") + std::strerror(error)};
+    }
+    return g_main_context_new();
+}
+
+} // namespace
+
+AgentLoop::AgentLoop() : context_(new_context()), loop_(g_main_loop_new(context_, FALSE)) {
+    try {
+        thread_ = std::thread([this] { run(); });
+    } catch (const std::system_error &error) {
+        g_main_loop_unref(loop_);
+        g_main_context_unref(context_);
+        throw ResourceShortage{std::string("no thread for the agent's loop: ") + error.what()};
+    }
+}
 
 AgentLoop::~AgentLoop() {
     if (thread_.joinable()) {

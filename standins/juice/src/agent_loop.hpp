@@ -5,9 +5,17 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <thread>
 
 namespace juice_standin {
+
+// An agent could not get what its loop needs (descriptors, a thread): it is not created, and
+// juice_create answers NULL as the ICE library does. A plain record, so that reading it needs
+// nothing the process may have run out of.
+struct ResourceShortage {
+    std::string reason;
+};
 
 // One GMainContext and the thread that runs it, pushed as that thread's default context (libnice
 // completes nice_agent_close_async() only in the thread-default context). Tasks posted from any
@@ -15,6 +23,8 @@ namespace juice_standin {
 // internal locking, hands each task over, so that ThreadSanitizer sees the hand-over.
 class AgentLoop {
 public:
+    // Throws ResourceShortage, leaving nothing behind, when the loop's descriptors or its thread
+    // cannot be had: GLib would end the process on the first.
     AgentLoop();
     ~AgentLoop();
 

@@ -18,7 +18,13 @@ juice_agent_t *juice_create(const juice_config_t *config) {
         return nullptr;
     }
     juice_standin::route_libnice_logs();
-    auto *agent = new juice_agent(*config);
+    juice_agent *agent = nullptr;
+    try {
+        agent = new juice_agent(*config);
+    } catch (const juice_standin::ResourceShortage &shortage) {
+        log(JUICE_LOG_LEVEL_ERROR, "Agent not created: {}", shortage.reason);
+        return nullptr;
+    }
     // libnice reads its debug switch from the environment when its first agent is made.
     juice_standin::route_libnice_logs();
     agent->configure(*config);

@@ -1,6 +1,7 @@
 // What the C API promises without any network traffic: argument checks, state names, and which
 // remote descriptions an agent refuses.
 #include "agent_probe.hpp"
+#include "descriptor_shortage.hpp"
 #include "log_recorder.hpp"
 
 #include <juice/juice.h>
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstddef>
 #include <ostream>
 #include <string>
 
@@ -89,6 +91,21 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(JuiceCreate, RefusesNoConfiguration) {
     EXPECT_EQ(juice_create(nullptr), nullptr);
+}
+
+// Short of descriptors the library answers NULL, as the ICE library does, and the process goes
+// on; once descriptors are free again agents are made as before.
+TEST(JuiceCreate, NoAgentWhileTheProcessIsShortOfDescriptors) {
+    const LogRecorder log(JUICE_LOG_LEVEL_INFO);
+    const juice_config_t config{};
+    // Fewer than an agent needs; at least two, for a sanitizer's own checks.
+    for (const std::size_t spare : {2U, 3U}) {
+        const test_support::DescriptorShortage shortage(spare);
+        EXPECT_EQ(juice_create(&config), nullptr) << spare;
+    }
+    EXPECT_TRUE(log.contains(JUICE_LOG_LEVEL_ERROR, "Agent not created: too few descriptors for an agent"));
+    AgentProbe probe;
+    EXPECT_NE(probe.agent(), nullptr);
 }
 
 TEST(JuiceLocalDescription, TooSmallBufferIsReportedAndLeftTerminated) {

@@ -6,6 +6,8 @@
 #include "peer_process.hpp"
 #include "turn_server.hpp"
 
+#include "support/ice_passwords.hpp"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -173,6 +175,10 @@ protected:
             const std::string text = read(folder / log);
             // A sanitizer's report in any client fails the test, whatever else passed.
             EXPECT_EQ(text.find("Sanitizer"), std::string::npos) << log << ":\n" << text;
+            // No link's password in a client's whole log.
+            if (log != "server.log") {
+                EXPECT_EQ(clear_ice_passwords(text), std::vector<std::string>{}) << log;
+            }
             if (HasFailure()) {
                 std::cerr << "---- " << log << " ----\n" << text;
             }

@@ -3,6 +3,7 @@
 #include "multiplayer/juice/ice_connection_state.h"
 #include "multiplayer/juice/ice_manager.h"
 #include "multiplayer/juice/ice_player_model.h"
+#include "sync/game_room.h"
 
 #include <juice/juice.h>
 
@@ -20,6 +21,10 @@ class JuiceManager : public ICEManager {
 public:
     // What juice_get_local_description may write, without the terminating zero.
     static constexpr std::size_t LOCAL_DESCRIPTION_SIZE = 4096;
+    // Each agent holds a thread and a few descriptors, and a server names the players to link
+    // with: no more agents than a room has other players (game_room::MAX_PEER_LINKS). A stream
+    // past the bound is refused with a warning, as one the library cannot create.
+    static constexpr std::size_t MAX_AGENTS = game_room::MAX_PEER_LINKS;
 
     JuiceManager(const CandidateGatheringCallback &on_gathering_complete,
                  const CandidateStateCallback &on_state_changed, const MessageCallback &on_message_received);

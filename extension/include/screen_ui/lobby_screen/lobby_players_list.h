@@ -63,13 +63,15 @@ public:
     LobbyPlayer *get_or_create_lobby_player(std::int64_t id);
     // The rows below move up one pitch; the height is the caller's to update.
     LobbyPlayersList *remove_lobby_player(std::int64_t id);
+    // One walk over the rows for all the ids.
     LobbyPlayersList *remove_lobby_players(const std::unordered_set<std::int64_t> &ids);
     // False when the row already showed the owner icon.
     bool make_lobby_owner(std::int64_t id);
     LobbyPlayersList *disable_ownership();
     // The owner's own row cannot be kicked or handed the ownership.
     LobbyPlayersList *enable_ownership(std::int64_t owner_id);
-    // Owner first, then ascending id; the rows keep the slots they had.
+    // Owner first, then ascending id; the rows keep the slots they had. Rows already in order
+    // stay in place (n log n), the others move without leaving the tree.
     LobbyPlayersList *sort();
     // False for an empty list.
     [[nodiscard]] bool is_everyone_ready() const;
@@ -80,6 +82,10 @@ protected:
 
 private:
     [[nodiscard]] std::vector<LobbyPlayer *> rows() const;
+    // By sorted rank: whether the row belongs to the longest run of `current` already in sorted
+    // order.
+    [[nodiscard]] static std::vector<bool> rows_in_order(const std::vector<LobbyPlayer *> &current,
+                                                         const std::vector<LobbyPlayer *> &sorted);
     void set_minimum_height(std::int64_t row_count);
 
     // The rows' parent, found in _ready; not owned.

@@ -66,6 +66,16 @@ void JuiceManager::add_turn_servers(juice_agent_t *agent, const ICEOptions &opti
 }
 
 bool JuiceManager::create_stream(const ICEOptions &options) {
+    {
+        // Agents are made on the main thread only, so the count cannot grow past this check.
+        const std::lock_guard lock(agents_mutex);
+        if (agents.size() >= MAX_AGENTS) {
+            SPDLOG_WARN("Refusing a Juice agent for communication to player {}: {} agents are open, one per other "
+                        "player a room holds",
+                        options.player_id, agents.size());
+            return false;
+        }
+    }
     const juice_config_t config = create_juice_config(options);
     juice_agent_t *agent = juice_create(&config);
     if (agent == nullptr) {

@@ -10,6 +10,8 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
+#include <iterator>
+#include <unordered_map>
 
 using namespace godot;
 
@@ -214,25 +216,28 @@ LobbyPlayer *LobbyPlayersList::get_or_create_lobby_player(std::int64_t id) {
 }
 
 LobbyPlayersList *LobbyPlayersList::remove_lobby_player(std::int64_t id) {
-    LobbyPlayer *removed = nullptr;
-    for (LobbyPlayer *row : rows()) {
-        if (removed != nullptr) {
-            row->set_position(row->get_position() - Vector2(0.0f, static_cast<real_t>(ROW_HEIGHT)));
-        } else if (row->get_player_id() == id) {
-            removed = row;
-        }
-    }
-    if (removed != nullptr) {
-        players_container->remove_child(removed);
-        removed->queue_free();
-        --player_count;
-    }
-    return this;
+    return remove_lobby_players({id});
 }
 
+// One walk over the rows, whatever the number of ids: each row kept moves up by the rows removed
+// above it.
 LobbyPlayersList *LobbyPlayersList::remove_lobby_players(const std::unordered_set<std::int64_t> &ids) {
-    for (const std::int64_t id : ids) {
-        remove_lobby_player(id);
+    if (ids.empty()) {
+        return this;
+    }
+    // The first row of each id goes.
+    std::unordered_set<std::int64_t> wanted = ids;
+    std::int64_t removed = 0;
+    for (LobbyPlayer *row : rows()) {
+        if (wanted.erase(row->get_player_id()) > 0) {
+            players_container->remove_child(row);
+            row->queue_free();
+            --player_count;
+            ++removed;
+        } else if (removed > 0) {
+            row->set_position(row->get_position() -
+                              Vector2(0.0f, static_cast<real_t>(static_cast<double>(removed) * ROW_HEIGHT)));
+        }
     }
     return this;
 }
@@ -256,23 +261,73 @@ LobbyPlayersList *LobbyPlayersList::enable_ownership(std::int64_t owner_id) {
 }
 
 LobbyPlayersList *LobbyPlayersList::sort() {
-    std::vector<LobbyPlayer *> sorted = rows();
+    const std::vector<LobbyPlayer *> current = rows();
     std::vector<real_t> slots;
-    slots.reserve(sorted.size());
-    for (const LobbyPlayer *row : sorted) {
+    slots.reserve(current.size());
+    for (const LobbyPlayer *row : current) {
         slots.push_back(row->get_position().y);
     }
+    std::vector<LobbyPlayer *> sorted = current;
     std::sort(sorted.begin(), sorted.end(), [](const LobbyPlayer *a, const LobbyPlayer *b) { return *a < *b; });
 
-    // Re-adding in order makes the child order match the order on screen.
-    for (LobbyPlayer *row : sorted) {
-        players_container->remove_child(row);
+    // The rows that already stand in order stay where they are; every other row moves once, to
+    // just after the row that precedes it in the sorted order.
+    const std::vector<bool> staying = rows_in_order(current, sorted);
+    for (std::size_t rank = 0; rank < sorted.size(); ++rank) {
+        if (staying[rank]) {
+            continue;
+        }
+        LobbyPlayer *row = sorted[rank];
+        std::int32_t target = 0;
+        if (rank > 0) {
+            const std::int32_t previous = sorted[rank - 1]->get_index();
+            target = row->get_index() < previous ? previous : previous + 1;
+        }
+        players_container->move_child(row, target);
     }
     for (std::size_t i = 0; i < sorted.size(); ++i) {
-        players_container->add_child(sorted[i]);
-        sorted[i]->set_position(Vector2(0.0f, slots[i]));
+        const Vector2 slot(0.0f, slots[i]);
+        if (sorted[i]->get_position() != slot) {
+            sorted[i]->set_position(slot);
+        }
     }
     return this;
+}
+
+std::vector<bool> LobbyPlayersList::rows_in_order(const std::vector<LobbyPlayer *> &current,
+                                                  const std::vector<LobbyPlayer *> &sorted) {
+    // The longest run of rows, in child order, whose sorted ranks increase (patience sorting,
+    // n log n): those need not move.
+    std::unordered_map<const LobbyPlayer *, std::size_t> rank_of;
+    rank_of.reserve(sorted.size());
+    for (std::size_t rank = 0; rank < sorted.size(); ++rank) {
+        rank_of.emplace(sorted[rank], rank);
+    }
+    std::vector<std::size_t> ranks;
+    ranks.reserve(current.size());
+    for (const LobbyPlayer *row : current) {
+        ranks.push_back(rank_of.at(row));
+    }
+    // tails[k]: the position in `ranks` of the smallest last rank of a run of length k + 1.
+    std::vector<std::size_t> tails;
+    std::vector<std::size_t> before(ranks.size(), ranks.size());
+    for (std::size_t i = 0; i < ranks.size(); ++i) {
+        const auto place = std::lower_bound(tails.begin(), tails.end(), ranks[i],
+                                            [&](std::size_t tail, std::size_t rank) { return ranks[tail] < rank; });
+        if (place != tails.begin()) {
+            before[i] = *std::prev(place);
+        }
+        if (place == tails.end()) {
+            tails.push_back(i);
+        } else {
+            *place = i;
+        }
+    }
+    std::vector<bool> staying(sorted.size(), false);
+    for (std::size_t i = tails.empty() ? ranks.size() : tails.back(); i < ranks.size(); i = before[i]) {
+        staying[ranks[i]] = true;
+    }
+    return staying;
 }
 
 bool LobbyPlayersList::is_everyone_ready() const {

@@ -147,6 +147,47 @@ void Node::remove_child(Node *p_node) {
 	remove_child_unchecked(p_node);
 }
 
+void Node::move_child(Node *p_child_node, int32_t p_to_index) {
+	ERR_FAIL_NULL(p_child_node);
+	ERR_FAIL_COND_MSG(p_child_node->parent != this, "Child is not a child of this node.");
+	const auto found = std::find(children.begin(), children.end(), p_child_node);
+	const auto from = static_cast<int32_t>(found - children.begin());
+	const auto all = static_cast<int32_t>(children.size());
+	// The range the child belongs to; an internal child stays among its kind.
+	int32_t first = internal_front_count;
+	int32_t count = all - internal_front_count - internal_back_count;
+	bool internal = false;
+	if (from < internal_front_count) {
+		first = 0;
+		count = internal_front_count;
+		internal = true;
+	} else if (from >= all - internal_back_count) {
+		first = all - internal_back_count;
+		count = internal_back_count;
+		internal = true;
+	}
+	if (p_to_index < 0) {
+		p_to_index += count;
+	}
+	if (internal) {
+		ERR_FAIL_INDEX_MSG(p_to_index, count, "Invalid new child index: " + itos(p_to_index) + ". Child is internal.");
+	} else {
+		ERR_FAIL_INDEX_MSG(p_to_index, count + 1, "Invalid new child index: " + itos(p_to_index) + ".");
+	}
+	ERR_FAIL_COND_MSG(blocked > 0,
+			"Parent node is busy setting up children, `move_child()` failed. Consider using "
+			"`move_child.call_deferred(child, index)` instead (or `popup.call_deferred()` if this is from a popup).");
+	if (p_to_index == count) {
+		--p_to_index;
+	}
+	const int32_t to = first + p_to_index;
+	if (to < from) {
+		std::rotate(children.begin() + to, children.begin() + from, children.begin() + from + 1);
+	} else if (to > from) {
+		std::rotate(children.begin() + from, children.begin() + from + 1, children.begin() + to + 1);
+	}
+}
+
 void Node::remove_child_unchecked(Node *p_child) {
 	const ObjectID child_id(p_child->get_instance_id());
 	if (p_child->tree != nullptr) {
@@ -566,6 +607,7 @@ void Node::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("add_child", "node", "force_readable_name", "internal"), &Node::add_child, false,
 			INTERNAL_MODE_DISABLED);
 	ClassDB::bind_method(D_METHOD("remove_child", "node"), &Node::remove_child);
+	ClassDB::bind_method(D_METHOD("move_child", "child_node", "to_index"), &Node::move_child);
 	ClassDB::bind_method(D_METHOD("get_child_count", "include_internal"), &Node::get_child_count, false);
 	ClassDB::bind_method(D_METHOD("get_child", "idx", "include_internal"), &Node::get_child, false);
 	ClassDB::bind_method(D_METHOD("get_children", "include_internal"), &Node::get_children, false);

@@ -75,6 +75,9 @@ public:
 	// p_force_readable_name is set (the rule set_name uses too).
 	void add_child(Node *p_node, bool p_force_readable_name = false, InternalMode p_internal = INTERNAL_MODE_DISABLED);
 	void remove_child(Node *p_node);
+	// Within the child's own range (internal front, others, internal back); a negative index
+	// counts from that range's end, one past its end means its last place. Stays in the tree.
+	void move_child(Node *p_child_node, int32_t p_to_index);
 	int32_t get_child_count(bool p_include_internal = false) const;
 	// A negative index counts from the end.
 	Node *get_child(int32_t p_index, bool p_include_internal = false) const;
