@@ -21,12 +21,16 @@ public:
 };
 
 // Two ICE threads fill one node's inbox while the main thread drains it: every message comes
-// out once, and each sender's messages in the order it pushed them.
+// out once, and each sender's messages in the order it pushed them; the bound's accounting ends
+// at zero.
 TEST(NetworkReceivableNodeInbox, TwoProducersKeepTheirOwnOrder) {
     Inbox inbox;
     const auto produce = [&inbox](std::int64_t player_id) {
         for (std::int64_t sequence = 1; sequence <= MESSAGES_PER_PRODUCER; ++sequence) {
-            inbox.queue_networking_event(heartbeat(player_id, sequence));
+            // A full inbox refuses; the sender tries again once the main thread has made room.
+            while (!inbox.queue_networking_event(heartbeat(player_id, sequence))) {
+                std::this_thread::yield();
+            }
         }
     };
 
@@ -46,6 +50,8 @@ TEST(NetworkReceivableNodeInbox, TwoProducersKeepTheirOwnOrder) {
     }
 
     EXPECT_FALSE(inbox.pop_network_event());
+    EXPECT_EQ(inbox.get_queued_message_count(), 0U);
+    EXPECT_EQ(inbox.get_queued_bytes(), 0U);
     EXPECT_TRUE(order.faults().empty()) << order.faults().size() << " faults, first: " << order.faults().front();
     EXPECT_EQ(order.last_sequence(1), MESSAGES_PER_PRODUCER);
     EXPECT_EQ(order.last_sequence(2), MESSAGES_PER_PRODUCER);

@@ -11,6 +11,7 @@
 #include <godot_cpp/core/memory.hpp>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -132,6 +133,55 @@ TEST_F(RoutingTest, DestroyedNodeFreesTheBytesStillWaiting) {
     const auto after = scalable_allocator_probe::counts();
     EXPECT_EQ(after.allocations - before.allocations, 3U);
     EXPECT_EQ(after.frees - before.frees, 3U);
+}
+
+// A datagram of `size` bytes: a score message followed by padding, as a peer may send one.
+IncomingMessage padded_score_message(std::int32_t score, std::size_t size) {
+    flatbuffers::FlatBufferBuilder builder;
+    const auto value = builder.CreateStruct(flatice::GameScoreUpdated(score)).Union();
+    Bytes bytes = finish_game_message(builder, flatice::GAME_MESSAGE_TYPE_GAME_SCORE_UPDATED, value);
+    bytes.resize(std::max(size, bytes.size()), 0xAB);
+    IncomingMessage message(PLAYER_ID, ICE_REQUEST_ID,
+                            std::string_view(reinterpret_cast<const char *>(bytes.data()), bytes.size()));
+    EXPECT_TRUE(message.deserialise()) << "trailing bytes pass the verifier";
+    return message;
+}
+
+// A flood fills the inbox up to its bound by count or by bytes, whichever comes first; the rest
+// is dropped, and room comes back as the node drains it.
+TEST_F(RoutingTest, AFloodStopsAtTheInboxBoundAndDrainingMakesRoom) {
+    struct Case {
+        const char *name;
+        std::size_t datagram_size;
+        std::size_t expected_kept;
+    };
+    const std::size_t small = score_message(PLAYER_ID, 0).get_size();
+    const std::size_t padded = 60 * 1024;
+    const Case cases[] = {
+        {"small messages stop at the count", small, NetworkReceivableNode::MAX_QUEUED_MESSAGES},
+        {"padded datagrams stop at the bytes", padded, NetworkReceivableNode::MAX_QUEUED_BYTES / padded},
+    };
+    for (const Case &flood : cases) {
+        SCOPED_TRACE(flood.name);
+        ScoreMonitor *inbox = memnew(ScoreMonitor);
+        std::size_t kept = 0;
+        for (std::int32_t score = 1; score <= 2000; ++score) {
+            kept += inbox->queue_networking_event(padded_score_message(score, flood.datagram_size)) ? 1 : 0;
+        }
+        EXPECT_EQ(kept, flood.expected_kept);
+        EXPECT_EQ(inbox->get_queued_message_count(), flood.expected_kept);
+        EXPECT_LE(inbox->get_queued_bytes(), NetworkReceivableNode::MAX_QUEUED_BYTES);
+
+        // The oldest are kept; once drained, a later message gets in again.
+        inbox->process_network_events(0.016);
+        ASSERT_EQ(inbox->applied_scores.size(), flood.expected_kept);
+        EXPECT_EQ(inbox->applied_scores.front(), 1);
+        EXPECT_EQ(inbox->get_queued_bytes(), 0U);
+        EXPECT_TRUE(inbox->queue_networking_event(padded_score_message(4321, flood.datagram_size)));
+        inbox->process_network_events(0.016);
+        EXPECT_EQ(inbox->applied_scores.back(), 4321);
+        memdelete(inbox);
+    }
 }
 
 TEST_F(RoutingTest, SyncableDefaultsSendEveryTickAndNoState) {

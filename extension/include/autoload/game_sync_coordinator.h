@@ -5,6 +5,7 @@
 #include "multiplayer/events/network_message_gateway.h"
 #include "multiplayer/events/network_message_observer.h"
 #include "multiplayer/events/network_syncable_node.h"
+#include "multiplayer/events/queue_budget.h"
 #include "multiplayer/events/voice_message_event.h"
 #include "multiplayer/juice/ice_connection_state.h"
 #include "util/semaphore.h"
@@ -14,6 +15,7 @@
 #include <schemas/game_message_generated.h>
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -51,6 +53,10 @@ public:
     static constexpr const char *SYNC_TIMER_NAME = "MultiplayerSyncTimer";
     static constexpr double SYNC_PERIOD_SECONDS = 0.05;
     static constexpr std::size_t INITIAL_BUILDER_SIZE = 1024;
+    // Bound of the received datagrams waiting for the incoming thread: far beyond what honest
+    // peers send between two of its wake-ups, so only a flood loses datagrams, not memory.
+    static constexpr std::size_t MAX_INCOMING_MESSAGES = 1024;
+    static constexpr std::size_t MAX_INCOMING_BYTES = 1024 * 1024;
 
     GameSyncCoordinator();
     // Joins the worker threads if they still run, then drains both queues.
@@ -144,6 +150,7 @@ private:
     std::unique_ptr<Semaphore> outgoing_semaphore;
     std::unique_ptr<std::thread> broadcast_thread;
     tbb::concurrent_queue<IncomingMessage> incoming_messages;
+    QueueBudget incoming_budget{MAX_INCOMING_MESSAGES, MAX_INCOMING_BYTES};
     std::unique_ptr<Semaphore> incoming_semaphore;
     std::unique_ptr<std::thread> incoming_thread;
     std::atomic<bool> running{true};

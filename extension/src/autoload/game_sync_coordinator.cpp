@@ -7,6 +7,7 @@
 #include "util/enum_util.h"
 #include "util/function_name_resolver.h"
 #include "util/gd_util.h"
+#include "util/log_rate_limiter.h"
 #include "util/semaphore_factory.h"
 
 #include <godot_cpp/classes/timer.hpp>
@@ -258,6 +259,7 @@ GameSyncCoordinator *GameSyncCoordinator::clear_messages() {
 
     std::size_t cleared_incoming = 0;
     for (IncomingMessage message(0, 0, {}); incoming_messages.try_pop(message);) {
+        incoming_budget.give_back(message.get_size());
         incoming_semaphore->wait();
         ++cleared_incoming;
     }
@@ -285,6 +287,11 @@ void GameSyncCoordinator::unsafe_ice_candidate_state_changed(std::int64_t player
 
 void GameSyncCoordinator::unsafe_ice_message(std::int64_t player_id, std::int64_t ice_request_id,
                                              const std::string_view &bytes) {
+    if (!incoming_budget.try_take(bytes.size())) {
+        SPDLOG_PEER_WARN("Dropped a datagram of {} bytes from player {}: {} datagrams of {} bytes wait already",
+                         bytes.size(), player_id, incoming_budget.get_messages(), incoming_budget.get_bytes());
+        return;
+    }
     // The one copy of the datagram, made straight into the queue.
     incoming_messages.emplace(player_id, ice_request_id, bytes);
     incoming_semaphore->post();
@@ -318,7 +325,11 @@ void GameSyncCoordinator::process_incoming_messages_thread() {
     IncomingMessage message(0, 0, {});
     while (running.load()) {
         incoming_semaphore->wait();
-        if (incoming_messages.try_pop(message) && message.deserialise()) {
+        if (!incoming_messages.try_pop(message)) {
+            continue;
+        }
+        incoming_budget.give_back(message.get_size());
+        if (message.deserialise()) {
             receive_nat_message(std::move(message));
         }
     }

@@ -4,6 +4,7 @@
 
 #include <oneapi/tbb/scalable_allocator.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,9 @@ public:
     bool deserialise();
 
     [[nodiscard]] std::int64_t get_player_id() const;
+
+    // The bytes held, as received (a datagram may carry bytes beyond its message).
+    [[nodiscard]] std::size_t get_size() const;
 
     // Null until deserialise succeeds.
     [[nodiscard]] const flatice::GameMessage *get_message() const;

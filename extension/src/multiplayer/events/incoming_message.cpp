@@ -46,6 +46,10 @@ IncomingMessage &IncomingMessage::operator=(IncomingMessage &&other) noexcept {
     return *this;
 }
 
+std::size_t IncomingMessage::get_size() const {
+    return buffer.size();
+}
+
 bool IncomingMessage::deserialise() {
     message = nullptr;
     if (buffer.empty()) {
