@@ -214,6 +214,7 @@ void LobbyScreen::_ready() {
     }
     if (!editor && network_traversal_manager != nullptr) {
         install_ice_callbacks();
+        ice_callbacks_installed = true;
     }
     local_player_id = 0;
     set_loading();
@@ -256,7 +257,11 @@ void LobbyScreen::_exit_tree() {
     }
     if (game_sync_coordinator != nullptr) {
         game_sync_coordinator->reclaim_ice_callbacks();
+    } else if (ice_callbacks_installed) {
+        // Nobody to hand them to: no ICE event may reach this node once it is freed.
+        network_traversal_manager->clear_callbacks();
     }
+    ice_callbacks_installed = false;
     LoadingScreen::unload(NEXT_SCENES);
 }
 
@@ -631,12 +636,16 @@ void LobbyScreen::on_request_start_game() {
         set_status(STARTING_GAME_TEXT, GDColours::WHITE);
         return;
     }
-    exit_button->set_disabled(false);
+    unlock_after_refused_start();
     start_button->set_disabled(false);
+    lobby_chat_interface->add_message(START_FAILED_LINE, true);
+}
+
+void LobbyScreen::unlock_after_refused_start() {
+    exit_button->set_disabled(false);
     lobby_players_list->lock_ui(false);
     lobby_room_connector->lock_ui(false);
     difficulty_selector->set_disabled(!lobby_owner);
-    lobby_chat_interface->add_message(START_FAILED_LINE, true);
 }
 
 void LobbyScreen::start_offline_game() {
