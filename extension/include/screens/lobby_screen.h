@@ -221,6 +221,9 @@ private:
     std::unordered_set<std::int64_t> pending_ice_joins;
     Settings *settings = nullptr;
     VoiceChat *voice_chat = nullptr;
+    // Entered on an open connection (play again): no welcome comes, so the authentication
+    // response starts the voice devices that entering the lobby stopped.
+    bool voice_awaits_authentication = false;
     // Whether the traversal manager's callbacks name this node, which must not outlive it.
     bool ice_callbacks_installed = false;
 };

@@ -227,6 +227,7 @@ void LobbyScreen::_ready() {
             SPDLOG_INFO("Sync service is already connected and the game is up to date. Sending authentication "
                         "request...");
             sync_manager->send(*generate_authentication_request());
+            voice_awaits_authentication = true;
         } else {
             sync_manager->start();
         }
@@ -441,6 +442,7 @@ std::unique_ptr<sync_events::SyncEvent> LobbyScreen::process_welcome_message(con
     }
     game_up_to_date = true;
     SPDLOG_INFO("Connected to Sync services version {}", server_version);
+    voice_awaits_authentication = false;
     initialise_voice_chat();
     return generate_authentication_request();
 }
@@ -449,6 +451,10 @@ std::unique_ptr<sync_events::SyncEvent>
 LobbyScreen::process_authenticate_response(const flatsync::AuthenticatePlayerResponse *response) {
     local_player_id = response != nullptr ? response->player_id() : 0;
     SPDLOG_INFO("Received authentication response with player id: {}", local_player_id);
+    if (voice_awaits_authentication && is_authenticated()) {
+        voice_awaits_authentication = false;
+        initialise_voice_chat();
+    }
     if (game_session_data != nullptr && game_session_data->reset_play_again()) {
         SPDLOG_INFO("Sending a play again request");
         return std::make_unique<sync_events::PlayAgainRequest>();
