@@ -7,12 +7,16 @@
 #include "descriptor_shortage.hpp"
 #include "link_peer.hpp"
 #include "loopback_network.hpp"
+#include "multiplayer/juice/ice_options.h"
 #include "support/ice_passwords.hpp"
 #include "sync/game_room.h"
 #include "util/gd_colours.h"
 
 #include <godot_cpp/classes/button.hpp>
 #include <godot_cpp/classes/item_list.hpp>
+#include <godot_cpp/core/object.hpp>
+#include <godot_standin/threaded_loading.hpp>
+#include <godot_standin_harness/user_input.hpp>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -516,8 +520,9 @@ void PrintTo(const FailedJoinCase &row, std::ostream *out) {
 
 class FailedJoinTest : public LobbyLinksTest, public testing::WithParamInterface<FailedJoinCase> {};
 
-// A failed join is told in red, from the local player's side or another's, and closes the stream
-// to the joining player; without both players' records it is ignored.
+// A failed join is told in red, from the local player's side or another's, closes the stream to
+// the joining player and ends its pending join; a missing cause is named empty, and only without
+// the joining player's record is the message ignored.
 TEST_P(FailedJoinTest, ToldInRedAndTheJoiningPlayersStreamClosed) {
     const FailedJoinCase &row = GetParam();
     LobbyScreen *lobby = boot_online();
@@ -531,11 +536,14 @@ TEST_P(FailedJoinTest, ToldInRedAndTheJoiningPlayersStreamClosed) {
     if (!row.line.has_value()) {
         EXPECT_EQ(lines.size(), lines_before);
         EXPECT_EQ(traversal()->get_ice_request_id(20), 503);
+        EXPECT_TRUE(lobby->get_pending_ice_joins().contains(20));
     } else {
         ASSERT_EQ(lines.size(), lines_before + 1);
         EXPECT_EQ(lines.back(), *row.line);
         EXPECT_EQ(chat_lines(lobby)->get_item_custom_fg_color(static_cast<int>(lines_before)), GDColours::RED);
-        EXPECT_EQ(traversal()->get_ice_request_id(20), row.joining->id == 20 ? NO_ICE_REQUEST_ID : 503);
+        const bool joiner_was_20 = row.joining->id == 20;
+        EXPECT_EQ(traversal()->get_ice_request_id(20), joiner_was_20 ? NO_ICE_REQUEST_ID : 503);
+        EXPECT_EQ(lobby->get_pending_ice_joins().contains(20), !joiner_was_20);
     }
     EXPECT_TRUE(requests().empty());
 }
@@ -548,7 +556,10 @@ INSTANTIATE_TEST_SUITE_P(
                                    "You failed to join the room ROOM1. Caused by: Carol"},
                     FailedJoinCase{"NamesAndKeyAbsent", Player{10, std::nullopt}, Player{30, std::nullopt},
                                    std::nullopt, "You failed to join the room . Caused by: "},
-                    FailedJoinCase{"CauseAbsent", Player{20, "Bob"}, std::nullopt, "ROOM1", std::nullopt},
+                    FailedJoinCase{"CauseAbsent", Player{20, "Bob"}, std::nullopt, "ROOM1",
+                                   "Bob failed to join the room. Caused by: "},
+                    FailedJoinCase{"CauseAbsentForTheLocalPlayer", Player{10, "Me"}, std::nullopt, "ROOM1",
+                                   "You failed to join the room ROOM1. Caused by: "},
                     FailedJoinCase{"JoiningPlayerAbsent", std::nullopt, Player{30, "Carol"}, "ROOM1", std::nullopt}),
     [](const auto &row) { return std::string(row.param.name); });
 
@@ -579,14 +590,49 @@ TEST_F(LobbyLinksTest, PendingJoinsHoldTheStartUntilEachEnds) {
 
     lobby->sync_on_message(link_messages::about_to_join(Player{20, "Bob"}, 1));
     lobby->sync_on_message(link_messages::about_to_join(Player{21, "Dan"}, 2));
+    lobby->sync_on_message(link_messages::about_to_join(Player{22, "Eve"}, 3));
     EXPECT_TRUE(start_button(lobby)->is_disabled());
     lobby->enable_start_button_if_applicable();
     EXPECT_TRUE(start_button(lobby)->is_disabled());
 
     lobby->sync_on_message(link_messages::failed_join(Player{20, "Bob"}, Player{0, "Me"}, "ROOM1"));
-    EXPECT_TRUE(start_button(lobby)->is_disabled()) << "Dan's join is still pending";
+    EXPECT_TRUE(start_button(lobby)->is_disabled()) << "Dan's and Eve's joins are still pending";
     lobby->sync_on_message(link_messages::failed_join(Player{21, "Dan"}, Player{0, "Me"}, "ROOM1"));
+    EXPECT_TRUE(start_button(lobby)->is_disabled()) << "Eve's join is still pending";
+    // The server left out whom the join failed because of: the join ends all the same.
+    lobby->sync_on_message(link_messages::failed_join(Player{22, "Eve"}, std::nullopt, "ROOM1"));
     EXPECT_FALSE(start_button(lobby)->is_disabled());
+}
+
+// Without a coordinator to hand them to, the lobby's ICE callbacks leave with the lobby: an agent
+// that reports once the player has left for home reaches no freed lobby and sends nothing. The
+// home screen, which would clear the callbacks itself, never arrives: its scene fails to load.
+TEST_F(LobbyLinksTest, LeavingWithoutACoordinatorTakesItsIceCallbacksAlong) {
+    godot::standin::ThreadedLoadControl::make_fail(screen_scenes::HOME);
+    LobbyScreen *lobby = boot_online(LOCAL, {"GlobalGameSyncCoordinator"});
+    ASSERT_NE(lobby, nullptr);
+    ASSERT_EQ(engine.root()->get_node_or_null(NodePath(GameSyncCoordinator::NODE_PATH)), nullptr);
+    auto *exit = lobby->get_node<Button>(
+        NodePath((std::string(LobbyScreen::BOTTOM_BAR_NAME) + "/" + LobbyScreen::EXIT_BUTTON_NAME).c_str()));
+    ASSERT_FALSE(exit->is_disabled());
+    const ObjectID lobby_id(lobby->get_instance_id());
+
+    godot::standin::testing::UserInput().click_on(exit);
+    ASSERT_TRUE(iterate_until([&] { return ObjectDB::get_instance(lobby_id) == nullptr; }));
+    ASSERT_NE(Object::cast_to<LoadingScreen>(current_scene()), nullptr);
+
+    ICEOptions options;
+    options.request_id = 700;
+    options.player_id = 20;
+    ASSERT_TRUE(traversal()->create_stream(options));
+    ASSERT_TRUE(test_support::wait_until(
+        [&] { return count_log("Juice Agent for player 20 has finished gathering candidates") == 1U; }, DEADLINE));
+    // Destroying the agent waits for its thread, and with it for the callback it was running.
+    traversal()->stop_ice_manager();
+    engine.iterations(3);
+
+    EXPECT_EQ(count_log("ICE candidate gathering complete for player 20"), 0U);
+    EXPECT_TRUE(requests().empty());
 }
 
 struct OfflineCase {

@@ -7,8 +7,13 @@
 
 #include <godot_cpp/classes/button.hpp>
 #include <godot_cpp/classes/engine.hpp>
+#include <godot_cpp/classes/item_list.hpp>
 #include <godot_cpp/classes/label.hpp>
+#include <godot_cpp/classes/line_edit.hpp>
 #include <godot_cpp/classes/option_button.hpp>
+#include <godot_cpp/classes/scroll_container.hpp>
+#include <godot_cpp/classes/v_scroll_bar.hpp>
+#include <godot_standin_harness/user_input.hpp>
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -23,6 +28,7 @@
 namespace {
 
 using namespace godot;
+using godot::standin::testing::UserInput;
 using lobby_test::ChatLine;
 using lobby_test::LobbyRoomTest;
 using lobby_test::LOCAL_ID;
@@ -70,6 +76,37 @@ TEST_P(NewRoomTest, ShowsTheLocalPlayerAlone) {
 
 INSTANTIATE_TEST_SUITE_P(Owner, NewRoomTest, ::testing::Bool(),
                          [](const auto &row) { return row.param ? std::string("Owner") : std::string("Member"); });
+
+// Joining another room by its code while a join of the old room is being set up: the new room's
+// snapshot ends that join whatever the number of players, so its new owner can start.
+TEST_F(LobbyRoomTest, JoiningAnotherRoomByCodeEndsTheJoinsOfTheOldOne) {
+    ASSERT_NE(boot_in_room_with({other_player(20)}), nullptr);
+    start_join(99);
+    const std::size_t joins = requests_of(flatsync::SYNC_MESSAGE_TYPE_REQUEST_JOIN_ROOM);
+    UserInput user;
+    auto *code = under<LineEdit>({LobbyScreen::TOP_BAR_NAME, LobbyScreen::LOBBY_ROOM_CONNECTOR_NAME,
+                                  LobbyRoomConnector::LOBBY_CODE_TEXT_EDIT_NAME});
+    user.click_on(code);
+    user.key_tap(KEY_END);
+    for (std::int64_t left = code->get_text().length(); left > 0; --left) {
+        user.key_tap(KEY_BACKSPACE);
+    }
+    user.type_text("OTHER");
+    user.click_on(under<Button>({LobbyScreen::TOP_BAR_NAME, LobbyScreen::LOBBY_ROOM_CONNECTOR_NAME,
+                                 LobbyRoomConnector::JOIN_LOBBY_BUTTON_NAME}));
+    ASSERT_TRUE(await_request(flatsync::SYNC_MESSAGE_TYPE_REQUEST_JOIN_ROOM, joins));
+
+    // The new room of two; later it is handed to the local player, everyone ready.
+    Snapshot room = room_of({other_player(30, false, true), local_player(false)}, false);
+    room.key = "OTHER";
+    room.joined = true;
+    feed(server_messages::snapshot(room));
+    EXPECT_TRUE(pending_joins().empty());
+    EXPECT_FALSE(has_link(99));
+    feed(server_messages::snapshot(room_of({other_player(30, true), local_player(true, true)}, true)));
+
+    EXPECT_FALSE(start_button()->is_disabled());
+}
 
 // A later snapshot keeps the chat, drops the rows of players no longer listed and orders the rest
 // owner first; with several players the voices go over the network and the room can be left.
@@ -244,6 +281,32 @@ TEST_F(LobbyRoomTest, ChatShowsLinesOfKnownPlayersOnly) {
     EXPECT_EQ(count_log("Dropping a chat message without its text", "WARNING"), 1U);
 }
 
+// The scene's chat list grows with its lines, and the chat keeps the newest of them in view,
+// long after the first screenful.
+TEST_F(LobbyRoomTest, ChatKeepsItsNewestLineInView) {
+    ASSERT_NE(boot_in_room_with({other_player(20)}), nullptr);
+    auto *scroll =
+        under<ScrollContainer>({LobbyScreen::LOBBY_CHAT_INTERFACE_NAME, LobbyChatInterface::SCROLL_CONTAINER_NAME});
+    auto *list = under<ItemList>({LobbyScreen::LOBBY_CHAT_INTERFACE_NAME, LobbyChatInterface::SCROLL_CONTAINER_NAME,
+                                  LobbyChatInterface::CHAT_MESSAGES_LIST_NAME});
+    // Rows are ItemList::ROW_HEIGHT high, top to bottom from the list's top.
+    const auto newest_in_view = [&] {
+        const real_t view_top = scroll->get_global_position().y;
+        const real_t view_bottom = view_top + scroll->get_size().y;
+        const real_t top = list->get_global_position().y + ItemList::ROW_HEIGHT * real_t(list->get_item_count() - 1);
+        return top >= view_top && top + ItemList::ROW_HEIGHT <= view_bottom;
+    };
+
+    constexpr int LINES = 40;
+    for (int line = 0; line < LINES; ++line) {
+        feed(server_messages::chat(20, "line " + std::to_string(line)));
+        ASSERT_TRUE(iterate_until(newest_in_view)) << "line " << line << " out of sight";
+    }
+    EXPECT_EQ(list->get_item_count(), LINES);
+    EXPECT_GT(scroll->get_v_scroll(), 0);
+    EXPECT_EQ(engine.count_engine_errors(""), 0U);
+}
+
 struct DifficultyCase {
     const char *name;
     std::int32_t sent;
@@ -280,6 +343,54 @@ INSTANTIATE_TEST_SUITE_P(
                       DifficultyCase{"Same", 1, 1, {}}, DifficultyCase{"AboveHard", 3, 1, {}},
                       DifficultyCase{"Negative", -2, 1, {}}),
     [](const auto &row) { return std::string(row.param.name); });
+
+struct RefusedDifficultyCase {
+    const char *name;
+    // The server's answer to an earlier change, if any, after the room's snapshot (medium).
+    std::optional<std::int32_t> confirmed_change;
+    std::int32_t confirmed;
+};
+
+void PrintTo(const RefusedDifficultyCase &row, std::ostream *out) {
+    *out << row.name;
+}
+
+class RefusedDifficultyTest : public LobbyRoomTest, public ::testing::WithParamInterface<RefusedDifficultyCase> {};
+
+// The owner picks a difficulty the server refuses: the selector comes back usable, showing the
+// difficulty the server last confirmed, which the lobby keeps.
+TEST_P(RefusedDifficultyTest, ShowsTheConfirmedDifficultyAndGivesTheSelectorBack) {
+    const RefusedDifficultyCase &row_case = GetParam();
+    ASSERT_NE(boot_in_room(room_of({local_player()}, true, 1)), nullptr);
+    UserInput user;
+    const auto pick = [&](std::int32_t index) {
+        const std::size_t sent = requests_of(flatsync::SYNC_MESSAGE_TYPE_REQUEST_DIFFICULTY_CHANGED);
+        user.pick_option(selector(), index);
+        return await_request(flatsync::SYNC_MESSAGE_TYPE_REQUEST_DIFFICULTY_CHANGED, sent);
+    };
+    if (row_case.confirmed_change) {
+        ASSERT_TRUE(pick(*row_case.confirmed_change));
+        feed(server_messages::difficulty_changed(*row_case.confirmed_change));
+    }
+    ASSERT_FALSE(selector()->is_disabled());
+
+    ASSERT_TRUE(pick(2));
+    ASSERT_TRUE(selector()->is_disabled());
+    ASSERT_EQ(lobby->get_difficulty(), 2);
+    feed(server_messages::error(flatsync::SYNC_MESSAGE_TYPE_REQUEST_DIFFICULTY_CHANGED,
+                                flatsync::Validator_PLAYER_IS_A_LOBBY_OWNER));
+
+    EXPECT_FALSE(selector()->is_disabled());
+    EXPECT_EQ(selector()->get_selected(), row_case.confirmed);
+    EXPECT_EQ(lobby->get_difficulty(), row_case.confirmed);
+    EXPECT_EQ(chat(), (std::vector<ChatLine>{{"Failed to change the game difficulty.", true},
+                                             {"You are not the lobby owner.", true}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Confirmations, RefusedDifficultyTest,
+                         ::testing::Values(RefusedDifficultyCase{"BySnapshot", std::nullopt, 1},
+                                           RefusedDifficultyCase{"ByEarlierChange", 0, 0}),
+                         [](const auto &row) { return std::string(row.param.name); });
 
 // The move to the game fills the session with the server's players and leaves the lobby.
 TEST_F(LobbyRoomTest, MoveToTheGameFillsTheSessionAndLeaves) {
@@ -415,6 +526,72 @@ TEST_F(LobbyRoomTest, RefusedStartUnlocksTheScreen) {
     EXPECT_FALSE(leave_button()->is_disabled());
 }
 
+struct EmptyMoveCase {
+    const char *name;
+    std::function<PackedByteArray()> bytes;
+};
+
+void PrintTo(const EmptyMoveCase &row, std::ostream *out) {
+    *out << row.name;
+}
+
+class EmptyMoveTest : public LobbyRoomTest, public ::testing::WithParamInterface<EmptyMoveCase> {};
+
+// The owner starts and the server answers with a move that holds no game: the start failed, so
+// the screen is given back as after a refused start, and the owner may leave or start again.
+TEST_P(EmptyMoveTest, UnlocksTheOwnersStartedScreen) {
+    ASSERT_NE(boot_in_room_with({other_player(20)}, true, true), nullptr);
+    UserInput user;
+    user.click_on(start_button());
+    ASSERT_TRUE(await_request(flatsync::SYNC_MESSAGE_TYPE_REQUEST_START_GAME, 0));
+    ASSERT_TRUE(exit_button()->is_disabled());
+    const std::size_t requests = server.received_types().size();
+
+    feed(GetParam().bytes());
+    engine.iterations(3);
+
+    EXPECT_EQ(current_scene(), lobby);
+    EXPECT_EQ(chat(), (std::vector<ChatLine>{{"Failed to start the game.", true}}));
+    EXPECT_FALSE(exit_button()->is_disabled());
+    EXPECT_FALSE(start_button()->is_disabled());
+    EXPECT_FALSE(selector()->is_disabled());
+    EXPECT_FALSE(row_button(20, LobbyPlayer::KICK_BUTTON_NAME)->is_disabled());
+    EXPECT_FALSE(leave_button()->is_disabled());
+    EXPECT_EQ(server.received_types().size(), requests);
+
+    user.action_press("ui_cancel");
+    user.action_release("ui_cancel");
+    EXPECT_TRUE(iterate_until([&] {
+        const Node *scene = current_scene();
+        return scene != nullptr && scene->get_scene_file_path() == String(screen_scenes::HOME);
+    }));
+}
+
+// A member, who started nothing, drops it: nothing of its screen changes.
+TEST_P(EmptyMoveTest, IsDroppedByAMember) {
+    ASSERT_NE(boot_in_room_with({other_player(20, true, true)}, false, true), nullptr);
+
+    feed(GetParam().bytes());
+    engine.iterations(3);
+
+    EXPECT_EQ(current_scene(), lobby);
+    EXPECT_TRUE(chat().empty());
+    EXPECT_TRUE(start_button()->is_disabled());
+    EXPECT_TRUE(selector()->is_disabled());
+    EXPECT_TRUE(row_button(20, LobbyPlayer::KICK_BUTTON_NAME)->is_disabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moves, EmptyMoveTest,
+    ::testing::Values(
+        EmptyMoveCase{
+            "WithoutBody",
+            [] { return server_messages::without_body(flatsync::SYNC_MESSAGE_TYPE_RESPONSE_MOVE_TO_GAME_SCREEN); }},
+        EmptyMoveCase{"WithoutPlayers", [] { return server_messages::move_to_game(std::nullopt, 1); }},
+        EmptyMoveCase{"WithNoPlayers",
+                      [] { return server_messages::move_to_game(std::vector<server_messages::GameEntry>{}, 1); }}),
+    [](const auto &row) { return std::string(row.param.name); });
+
 // Other refusals leave a locked screen locked.
 TEST_F(LobbyRoomTest, OtherRefusalsLeaveTheLockAlone) {
     ASSERT_NE(boot_in_room_with({other_player(20)}, true, true), nullptr);
@@ -462,22 +639,19 @@ HostileCase no_body(const char *name, SYNC_MESSAGE_TYPE type, std::vector<ChatLi
 
 INSTANTIATE_TEST_SUITE_P(
     Messages, HostileResponseTest,
-    ::testing::Values(
-        no_body("SnapshotWithoutBody", flatsync::SYNC_MESSAGE_TYPE_RESPONSE_GAME_ROOM_SNAPSHOT),
-        no_body("ChatWithoutBody", flatsync::SYNC_MESSAGE_TYPE_RESPONSE_CHAT_MESSAGE),
-        no_body("DifficultyWithoutBody", flatsync::SYNC_MESSAGE_TYPE_RESPONSE_DIFFICULTY_CHANGED),
-        no_body("MoveWithoutBody", flatsync::SYNC_MESSAGE_TYPE_RESPONSE_MOVE_TO_GAME_SCREEN),
-        no_body("PlayerChangeWithoutBody", flatsync::SYNC_MESSAGE_TYPE_RESPONSE_GAME_ROOM_PLAYER_STATE_CHANGED),
-        no_body("ErrorWithoutBody", flatsync::SYNC_MESSAGE_TYPE_RESPONSE_ERROR,
-                {{"An error occurred.", true}, {"Unknown error.", true}}),
-        HostileCase{"MoveWithoutPlayers", [] { return server_messages::move_to_game(std::nullopt, 1); }, {}},
-        HostileCase{"MoveWithNoPlayers",
-                    [] { return server_messages::move_to_game(std::vector<server_messages::GameEntry>{}, 1); },
-                    {}},
-        HostileCase{
-            "PlayerChangeWithoutPlayer",
-            [] { return server_messages::player_changed(flatsync::GameRoomPlayerState_PlayerLeave, std::nullopt); },
-            {}}),
+    ::testing::Values(no_body("SnapshotWithoutBody", flatsync::SYNC_MESSAGE_TYPE_RESPONSE_GAME_ROOM_SNAPSHOT),
+                      no_body("ChatWithoutBody", flatsync::SYNC_MESSAGE_TYPE_RESPONSE_CHAT_MESSAGE),
+                      no_body("DifficultyWithoutBody", flatsync::SYNC_MESSAGE_TYPE_RESPONSE_DIFFICULTY_CHANGED),
+                      no_body("PlayerChangeWithoutBody",
+                              flatsync::SYNC_MESSAGE_TYPE_RESPONSE_GAME_ROOM_PLAYER_STATE_CHANGED),
+                      no_body("ErrorWithoutBody", flatsync::SYNC_MESSAGE_TYPE_RESPONSE_ERROR,
+                              {{"An error occurred.", true}, {"Unknown error.", true}}),
+                      HostileCase{"PlayerChangeWithoutPlayer",
+                                  [] {
+                                      return server_messages::player_changed(flatsync::GameRoomPlayerState_PlayerLeave,
+                                                                             std::nullopt);
+                                  },
+                                  {}}),
     [](const auto &row) { return std::string(row.param.name); });
 
 } // namespace

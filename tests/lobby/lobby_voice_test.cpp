@@ -1,4 +1,5 @@
-// The lobby's voice start on the server's welcome, against the devices of a private PulseAudio
+// The lobby's voice start on the server's welcome (or, back from a game on the open connection,
+// on its authentication), against the devices of a private PulseAudio
 // daemon, and the rows' speaking indicators fed from the voice engine's levels.
 #include "support/link_messages.hpp"
 #include "support/lobby_screen_fixture.hpp"
@@ -94,10 +95,15 @@ protected:
 
 enum class Preference { PRESENT, SAME_NAME_OTHER_INDEX, MISSING };
 
+// How the lobby meets the server: a welcome on a new connection, or play again, the connection
+// open from the game before (no welcome, the devices stopped on entering the lobby).
+enum class Road { WELCOME, PLAY_AGAIN };
+
 struct DeviceCase {
     const char *name;
     bool voice_chat_enabled;
     Preference preference;
+    Road road = Road::WELCOME;
 };
 
 void PrintTo(const DeviceCase &row, std::ostream *out) {
@@ -106,8 +112,9 @@ void PrintTo(const DeviceCase &row, std::ostream *out) {
 
 class VoiceStartTest : public LobbyVoiceTest, public testing::WithParamInterface<DeviceCase> {};
 
-// The welcome starts the preferred devices when both index and name match, else the defaults
-// with a warning; nothing when voice chat is off. The preference itself is kept.
+// The welcome, or on play again the authentication, starts the preferred devices when both index
+// and name match, else the defaults with a warning; nothing when voice chat is off. The devices
+// start once on either road, and the preference itself is kept.
 TEST_P(VoiceStartTest, WelcomeStartsThePreferredOrTheDefaultDevices) {
     const DeviceCase &row = GetParam();
     LobbyScreen *lobby = boot_connected();
@@ -139,7 +146,17 @@ TEST_P(VoiceStartTest, WelcomeStartsThePreferredOrTheDefaultDevices) {
         ->set_preferred_capture_device(preferred_capture.first, preferred_capture.second)
         ->set_preferred_playback_device(preferred_playback.first, preferred_playback.second);
 
-    lobby->sync_on_message(welcome_with_game_version());
+    if (row.road == Road::WELCOME) {
+        lobby->sync_on_message(welcome_with_game_version());
+    } else {
+        engine.root()->get_node<GameSessionData>(GameSessionData::NODE_PATH)->set_play_again(true);
+        engine.iterations(2);
+        ASSERT_EQ(count_log("Voice chat is"), 0U) << "nothing before the player is authenticated again";
+    }
+    lobby->sync_on_message(server_messages::authenticated(10));
+    if (row.road == Road::PLAY_AGAIN) {
+        EXPECT_EQ(count_log("Sending a play again request", "INFO"), 1U);
+    }
 
     if (!row.voice_chat_enabled) {
         EXPECT_EQ(count_log("Voice chat is disabled", "INFO"), 1U);
@@ -189,12 +206,16 @@ TEST_P(VoiceStartTest, WelcomeStartsThePreferredOrTheDefaultDevices) {
     EXPECT_EQ(settings->get_preferred_playback_device(), preferred_playback);
 }
 
-INSTANTIATE_TEST_SUITE_P(Devices, VoiceStartTest,
-                         testing::Values(DeviceCase{"PreferredPresent", true, Preference::PRESENT},
-                                         DeviceCase{"SameNameOtherIndex", true, Preference::SAME_NAME_OTHER_INDEX},
-                                         DeviceCase{"PreferredMissing", true, Preference::MISSING},
-                                         DeviceCase{"VoiceChatDisabled", false, Preference::PRESENT}),
-                         [](const auto &row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Devices, VoiceStartTest,
+    testing::Values(DeviceCase{"PreferredPresent", true, Preference::PRESENT},
+                    DeviceCase{"SameNameOtherIndex", true, Preference::SAME_NAME_OTHER_INDEX},
+                    DeviceCase{"PreferredMissing", true, Preference::MISSING},
+                    DeviceCase{"VoiceChatDisabled", false, Preference::PRESENT},
+                    DeviceCase{"PlayAgainPreferredPresent", true, Preference::PRESENT, Road::PLAY_AGAIN},
+                    DeviceCase{"PlayAgainPreferredMissing", true, Preference::MISSING, Road::PLAY_AGAIN},
+                    DeviceCase{"PlayAgainVoiceChatDisabled", false, Preference::PRESENT, Road::PLAY_AGAIN}),
+    [](const auto &row) { return std::string(row.param.name); });
 
 // Rows of an offline lobby whose speaking icons follow the voice engine's levels, set through its
 // capture and receive paths with no device running.

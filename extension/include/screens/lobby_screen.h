@@ -185,6 +185,8 @@ private:
     void connect_widgets();
     bool send(const sync_events::SyncEvent &event);
     void start_offline_game();
+    // A start the server refused, or answered without a game to move to: the screen usable again.
+    void unlock_after_refused_start();
     // Lets the traversal manager's agents report gathering and link states to this screen.
     void install_ice_callbacks();
     // Going offline: no pending join, no link, audio idle.
@@ -212,9 +214,16 @@ private:
     std::int64_t local_player_id = 0;
     bool lobby_owner = true;
     std::int32_t difficulty = 1;
+    // The room's difficulty as the server last confirmed it; a refused change returns to it.
+    std::int32_t confirmed_difficulty = 1;
     GameSessionData *game_session_data = nullptr;
     // Joining players whose peer link is still being set up; the game cannot start meanwhile.
     std::unordered_set<std::int64_t> pending_ice_joins;
     Settings *settings = nullptr;
     VoiceChat *voice_chat = nullptr;
+    // Entered on an open connection (play again): no welcome comes, so the authentication
+    // response starts the voice devices that entering the lobby stopped.
+    bool voice_awaits_authentication = false;
+    // Whether the traversal manager's callbacks name this node, which must not outlive it.
+    bool ice_callbacks_installed = false;
 };

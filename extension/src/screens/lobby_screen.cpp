@@ -214,6 +214,7 @@ void LobbyScreen::_ready() {
     }
     if (!editor && network_traversal_manager != nullptr) {
         install_ice_callbacks();
+        ice_callbacks_installed = true;
     }
     local_player_id = 0;
     set_loading();
@@ -226,6 +227,7 @@ void LobbyScreen::_ready() {
             SPDLOG_INFO("Sync service is already connected and the game is up to date. Sending authentication "
                         "request...");
             sync_manager->send(*generate_authentication_request());
+            voice_awaits_authentication = true;
         } else {
             sync_manager->start();
         }
@@ -256,7 +258,11 @@ void LobbyScreen::_exit_tree() {
     }
     if (game_sync_coordinator != nullptr) {
         game_sync_coordinator->reclaim_ice_callbacks();
+    } else if (ice_callbacks_installed) {
+        // Nobody to hand them to: no ICE event may reach this node once it is freed.
+        network_traversal_manager->clear_callbacks();
     }
+    ice_callbacks_installed = false;
     LoadingScreen::unload(NEXT_SCENES);
 }
 
@@ -436,6 +442,7 @@ std::unique_ptr<sync_events::SyncEvent> LobbyScreen::process_welcome_message(con
     }
     game_up_to_date = true;
     SPDLOG_INFO("Connected to Sync services version {}", server_version);
+    voice_awaits_authentication = false;
     initialise_voice_chat();
     return generate_authentication_request();
 }
@@ -444,6 +451,10 @@ std::unique_ptr<sync_events::SyncEvent>
 LobbyScreen::process_authenticate_response(const flatsync::AuthenticatePlayerResponse *response) {
     local_player_id = response != nullptr ? response->player_id() : 0;
     SPDLOG_INFO("Received authentication response with player id: {}", local_player_id);
+    if (voice_awaits_authentication && is_authenticated()) {
+        voice_awaits_authentication = false;
+        initialise_voice_chat();
+    }
     if (game_session_data != nullptr && game_session_data->reset_play_again()) {
         SPDLOG_INFO("Sending a play again request");
         return std::make_unique<sync_events::PlayAgainRequest>();
@@ -631,12 +642,16 @@ void LobbyScreen::on_request_start_game() {
         set_status(STARTING_GAME_TEXT, GDColours::WHITE);
         return;
     }
-    exit_button->set_disabled(false);
+    unlock_after_refused_start();
     start_button->set_disabled(false);
+    lobby_chat_interface->add_message(START_FAILED_LINE, true);
+}
+
+void LobbyScreen::unlock_after_refused_start() {
+    exit_button->set_disabled(false);
     lobby_players_list->lock_ui(false);
     lobby_room_connector->lock_ui(false);
     difficulty_selector->set_disabled(!lobby_owner);
-    lobby_chat_interface->add_message(START_FAILED_LINE, true);
 }
 
 void LobbyScreen::start_offline_game() {

@@ -112,18 +112,21 @@ std::unique_ptr<sync_events::SyncEvent> LobbyScreen::process_ice_player_failed_t
     const flatsync::IcePlayerFailedToJoinGameRoomResponse *failed_join) {
     const flatsync::LobbyPlayer *joining = failed_join != nullptr ? failed_join->joining_player() : nullptr;
     const flatsync::LobbyPlayer *cause = failed_join != nullptr ? failed_join->failed_because_of() : nullptr;
-    if (joining == nullptr || cause == nullptr) {
-        SPDLOG_WARN("Ignoring a failed join without its players' records");
+    if (joining == nullptr) {
+        SPDLOG_WARN("Ignoring a failed join without the joining player's record");
         return nullptr;
     }
+    // The join ends all the same: a missing cause reads as an unnamed player 0.
+    const std::int64_t cause_id = cause != nullptr ? cause->player_id() : 0;
+    const std::string cause_name = cause != nullptr ? user_name_of(cause) : std::string();
     const std::int64_t joining_id = joining->player_id();
     const std::string room_key = text_of(failed_join->game_room_key());
     SPDLOG_WARN("The player {} ({}) failed to join the game room {} because of player {} ({})", joining_id,
-                user_name_of(joining), room_key, cause->player_id(), user_name_of(cause));
+                user_name_of(joining), room_key, cause_id, cause_name);
     const std::string line =
         joining_id == local_player_id
-            ? fmt::format("You failed to join the room {}. Caused by: {}", room_key, user_name_of(cause))
-            : fmt::format("{} failed to join the room. Caused by: {}", user_name_of(joining), user_name_of(cause));
+            ? fmt::format("You failed to join the room {}. Caused by: {}", room_key, cause_name)
+            : fmt::format("{} failed to join the room. Caused by: {}", user_name_of(joining), cause_name);
     lobby_chat_interface->add_message(line, true);
     if (network_traversal_manager != nullptr) {
         network_traversal_manager->disconnect_player(joining_id);

@@ -88,6 +88,7 @@ LobbyScreen::process_game_room_snapshot(const flatsync::GameRoomSnapshotResponse
     const std::uint32_t count = readable_player_count(snapshot);
     if (const std::optional<std::int32_t> room_difficulty = known_difficulty(snapshot->difficulty())) {
         difficulty = *room_difficulty;
+        confirmed_difficulty = *room_difficulty;
     } else {
         SPDLOG_WARN("Keeping the difficulty {}: the room's difficulty {} is not one of the game's",
                     difficulty_name(difficulty), snapshot->difficulty());
@@ -96,6 +97,8 @@ LobbyScreen::process_game_room_snapshot(const flatsync::GameRoomSnapshotResponse
     if (joined) {
         SPDLOG_INFO("Successfully joined room {}", key);
         lobby_chat_interface->clear();
+        // Every link is stopped, so no join of the room left behind can end any more.
+        pending_ice_joins.clear();
         if (network_traversal_manager != nullptr) {
             network_traversal_manager->stop_ice_manager();
         }
@@ -127,7 +130,6 @@ LobbyScreen::process_game_room_snapshot(const flatsync::GameRoomSnapshotResponse
             if (joined && count == 1U) {
                 lobby_chat_interface->add_message(
                     fmt::format(JOINED_ROOM_LINE, GDStringUtil::to_string(row->get_player_name())), false);
-                pending_ice_joins.clear();
             }
             row->update_ready_button_text();
         }
@@ -204,14 +206,22 @@ LobbyScreen::process_difficulty_changed(const flatsync::DifficultyChangedRespons
             fmt::format("The game difficulty is now set on {} mode", difficulty_name(new_difficulty)), false);
     }
     difficulty = new_difficulty;
+    confirmed_difficulty = new_difficulty;
     return nullptr;
 }
 
 std::unique_ptr<sync_events::SyncEvent>
 LobbyScreen::process_move_to_game_screen(const flatsync::MoveToGameScreenResponse *move) {
     if (move == nullptr || move->players() == nullptr || move->players()->size() == 0U) {
-        // A game needs its players.
         SPDLOG_WARN("Dropping a move to the game without its players");
+        if (lobby_owner) {
+            // No game to move to: the owner's start came to nothing, so the screen its start
+            // locked is given back as after a refusal.
+            unlock_after_refused_start();
+            enable_start_button_if_applicable();
+            lobby_chat_interface->add_message(failed_request_line(flatsync::SYNC_MESSAGE_TYPE_REQUEST_START_GAME),
+                                              true);
+        }
         return nullptr;
     }
     if (game_session_data != nullptr) {
@@ -236,10 +246,12 @@ std::unique_ptr<sync_events::SyncEvent> LobbyScreen::process_error_request(const
 
     if (type == flatsync::SYNC_MESSAGE_TYPE_REQUEST_START_GAME) {
         // The start locked the screen; the owner may try again straight away.
-        exit_button->set_disabled(false);
+        unlock_after_refused_start();
         start_button->set_disabled(false);
-        lobby_players_list->lock_ui(false);
-        lobby_room_connector->lock_ui(false);
+    } else if (type == flatsync::SYNC_MESSAGE_TYPE_REQUEST_DIFFICULTY_CHANGED) {
+        // The room keeps its difficulty: shown again, and the owner may pick another.
+        difficulty = confirmed_difficulty;
+        difficulty_selector->select(confirmed_difficulty);
         difficulty_selector->set_disabled(!lobby_owner);
     }
     const std::string first_line = failed_request_line(type);

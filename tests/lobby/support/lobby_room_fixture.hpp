@@ -13,6 +13,8 @@
 #include <godot_cpp/classes/option_button.hpp>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -96,6 +98,16 @@ protected:
     }
 
     void feed(const godot::PackedByteArray &bytes) { lobby->sync_on_message(bytes); }
+
+    // How many requests of the type the server has received.
+    std::size_t requests_of(flatsync::SYNC_MESSAGE_TYPE type) const {
+        const std::vector<flatsync::SYNC_MESSAGE_TYPE> types = server.received_types();
+        return static_cast<std::size_t>(std::count(types.begin(), types.end(), type));
+    }
+    // Frames until one more request of the type than `before` arrived; false at the deadline.
+    bool await_request(flatsync::SYNC_MESSAGE_TYPE type, std::size_t before) {
+        return iterate_until([&] { return requests_of(type) > before; });
+    }
 
     template <typename T> T *under(std::initializer_list<const char *> names) const {
         std::string path;

@@ -34,6 +34,7 @@
 #include <godot_standin_harness/engine_fixture.hpp>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -70,8 +71,10 @@ protected:
         godot::standin::ProjectFolder::clear();
     }
 
-    // The global nodes, `prepare` on the sync manager, then the lobby as the main scene.
-    LobbyScreen *boot_lobby(const std::function<void(SyncManager *)> &prepare) {
+    // The global nodes but those named in `left_out`, `prepare` on the sync manager, then the
+    // lobby as the main scene.
+    LobbyScreen *boot_lobby(const std::function<void(SyncManager *)> &prepare,
+                            const std::vector<std::string> &left_out = {}) {
         const std::optional<godot::standin::ProjectConfig> config =
             godot::standin::ProjectConfig::load(QUILLMOOR_GAME_PROJECT_DIR);
         if (!config.has_value()) {
@@ -81,6 +84,9 @@ protected:
         std::vector<godot::Node *> autoloads;
         SyncManager *manager = nullptr;
         for (const godot::standin::AutoloadEntry &entry : config->autoloads) {
+            if (std::find(left_out.begin(), left_out.end(), entry.name) != left_out.end()) {
+                continue;
+            }
             godot::Node *node = instance(entry.path.c_str());
             if (node == nullptr) {
                 ADD_FAILURE() << "no global node from " << entry.path;
@@ -133,11 +139,13 @@ protected:
     // Connected, authenticated as `local_id` and shown online (as a room snapshot would leave it,
     // the local player not owning the room); the requests so far are left out of what the tests
     // read.
-    LobbyScreen *boot_online(std::int64_t local_id = 10) {
-        LobbyScreen *lobby = boot_lobby([this](SyncManager *manager) {
-            server.connect(manager);
-            test_support::wait_until([manager] { return manager->is_connected(); }, DEADLINE);
-        });
+    LobbyScreen *boot_online(std::int64_t local_id = 10, const std::vector<std::string> &left_out = {}) {
+        LobbyScreen *lobby = boot_lobby(
+            [this](SyncManager *manager) {
+                server.connect(manager);
+                test_support::wait_until([manager] { return manager->is_connected(); }, DEADLINE);
+            },
+            left_out);
         if (lobby == nullptr) {
             return nullptr;
         }
