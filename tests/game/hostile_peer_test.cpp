@@ -109,6 +109,16 @@ protected:
     }
 };
 
+// A flood queues ahead of the hostile peer's own heartbeats, which reach the victim only once it
+// has gone out: a heartbeat every ten seconds keeps the victim from taking the hostile peer for
+// gone (four in a row missed) meanwhile, so that the link is still there for a later score.
+class SlowHeartbeatHostileTest : public TwoPlayerHostileTest {
+protected:
+    [[nodiscard]] std::vector<std::string> peer_arguments() const override {
+        return {"--enemy-period", "0.5", "--spear-period", "3600", "--heartbeat-period", "10"};
+    }
+};
+
 // Three players whose owner spawns no enemies of its own: every enemy the others see comes from
 // what the owner crafts.
 class QuietOwnerHostileTest : public ThreePlayerHostileTest {
@@ -166,7 +176,7 @@ TEST_F(QuietOwnerHostileTest, SnapshotsOfNewEnemiesLeaveNoMoreJewelsThanTheCapAn
 // The hostile member floods the owner with a hundred thousand drops, pick-ups and scores, then
 // with ten thousand scores padded to 60 KB. Alice's inboxes hold a few MiB at most throughout,
 // her memory stays about where it was, and a valid score sent after the flood shows within 5 s.
-TEST_F(TwoPlayerHostileTest, FloodsOfGoldMessagesKeepTheInboxesSmallAndALaterScoreStillShows) {
+TEST_F(SlowHeartbeatHostileTest, FloodsOfGoldMessagesKeepTheInboxesSmallAndALaterScoreStillShows) {
     ASSERT_NO_FATAL_FAILURE(link_up());
     PeerProcess &alice = peer(ALICE);
     PeerProcess &bob = peer(BOB);
