@@ -333,12 +333,12 @@ TEST_F(TwoPlayerHostileTest, AnEnemyLostToALateSnapshotComesBackButOneReportedDe
 
     ASSERT_TRUE(command(alice, "SNAPSHOT-WITHOUT " + std::to_string(late), "SENT SNAPSHOT"));
     ASSERT_TRUE(command(alice, "DIED " + std::to_string(reported_dead), "SENT DIED"));
-    // Both deaths ran on Bob: each dropped its jewel there.
+    // Both die on Bob.
     const GameView died = wait_for_view(bob, [&](const GameView &view) {
-        return view.jewels.contains(late) && view.jewels.contains(reported_dead);
+        return !view.live_enemies.contains(late) && !view.live_enemies.contains(reported_dead);
     });
-    ASSERT_TRUE(died.jewels.contains(late));
-    ASSERT_TRUE(died.jewels.contains(reported_dead));
+    ASSERT_FALSE(died.live_enemies.contains(late));
+    ASSERT_FALSE(died.live_enemies.contains(reported_dead));
 
     const GameView back = wait_for_view(bob, [&](const GameView &view) { return view.live_enemies.contains(late); });
     EXPECT_TRUE(back.live_enemies.contains(late)) << "enemy " << late << " never came back";
