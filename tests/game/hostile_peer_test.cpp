@@ -335,7 +335,8 @@ TEST_F(TwoPlayerHostileTest, AnEnemyLostToALateSnapshotComesBackButOneReportedDe
     ASSERT_TRUE(command(alice, "DIED " + std::to_string(reported_dead), "SENT DIED"));
     // Both die on Bob.
     const GameView died = wait_for_view(bob, [&](const GameView &view) {
-        return !view.live_enemies.contains(late) && !view.live_enemies.contains(reported_dead);
+        return !view.soldiers.empty() && !view.live_enemies.contains(late) &&
+               !view.live_enemies.contains(reported_dead);
     });
     ASSERT_FALSE(died.live_enemies.contains(late));
     ASSERT_FALSE(died.live_enemies.contains(reported_dead));
