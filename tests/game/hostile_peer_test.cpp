@@ -229,7 +229,8 @@ TEST_F(SlowHeartbeatHostileTest, FloodsOfGoldMessagesKeepTheInboxesSmallAndALate
 // Soldier states a member crafts with huge but finite values, each alone and all at once, the
 // member's own states silenced so that only the crafted ones speak for its soldier. On the owner,
 // that soldier's copy and the enemies chasing it stay finite and within the world's bounds, so
-// do the owner's snapshots as Carol shows them, and the owner's spears still launch.
+// do the owner's snapshots as Carol shows them, and the owner's spears still launch. Jewels the
+// member drops far outside the world are made nowhere.
 TEST_F(ThreePlayerHostileTest, HugeSoldierStatesLeaveTheCopyTheEnemiesAndTheSpearsOfTheVictimFinite) {
     ASSERT_NO_FATAL_FAILURE(link_up());
     PeerProcess &alice = peer(ALICE);
@@ -267,6 +268,29 @@ TEST_F(ThreePlayerHostileTest, HugeSoldierStatesLeaveTheCopyTheEnemiesAndTheSpea
         const GameView carol_view = view_of(carol).value_or(GameView{});
         EXPECT_TRUE(all_finite(carol_view.live_enemies)) << "the owner's snapshots carried a non-finite enemy";
         EXPECT_TRUE(all_finite(carol_view.soldiers));
+    }
+
+    // Jewels dropped that far, then one in the island: Alice and Carol make only the last, which
+    // they apply after the others.
+    ASSERT_TRUE(command(bob, "PLACE 1e30 1 1e30", "PLACED"));
+    ASSERT_TRUE(flood(bob, "jewel 5"));
+    ASSERT_TRUE(command(bob, "PLACE 6 1 6", "PLACED"));
+    ASSERT_TRUE(flood(bob, "jewel 1"));
+    const auto has_jewel_near = [](const Position &place) {
+        return [place](const GameView &view) {
+            return std::any_of(view.jewels.begin(), view.jewels.end(), [&place](const auto &jewel) {
+                return std::hypot(jewel.second.x - place.x, jewel.second.z - place.z) < 0.5F;
+            });
+        };
+    };
+    const auto has_far_jewel = [&limits](const GameView &view) {
+        return std::any_of(view.jewels.begin(), view.jewels.end(),
+                           [&limits](const auto &jewel) { return !within(jewel.second, limits.max_coordinate); });
+    };
+    for (PeerProcess *victim : {&alice, &carol}) {
+        const GameView jewels = wait_for_view(*victim, has_jewel_near({6.0F, 1.0F, 6.0F}));
+        EXPECT_TRUE(has_jewel_near({6.0F, 1.0F, 6.0F})(jewels)) << "the jewel in the island never came";
+        EXPECT_FALSE(has_far_jewel(jewels));
     }
 
     // Alice's spear falls onto the live enemy nearest to her soldier.

@@ -35,7 +35,8 @@
 // queued at once so the broadcast thread sends them as fast as the link takes them.
 // "FLOOD <kind> <count> [pad bytes]" (kinds in hostile_messages.hpp: jewel, pickup, score, mixed,
 // snapshot, spawn; each message followed by that many zero bytes) answers "FLOODING <kind>
-// <count>", then "FLOODED <kind> <count>" once all of it went out; "STATES <count> <px> <py> <pz>
+// <count>", then "FLOODED <kind> <count>" once all of it went out; "PLACE <x> <y> <z>" puts the
+// jewels and enemies of later floods there ("PLACED"); "STATES <count> <px> <py> <pz>
 // <vx> <vy> <vz> <rotation>" floods soldier states with those values in the same way (kind
 // "state"); "SEND-SCORE <score>" sends one score ("SENT SCORE <score>"); "SNAPSHOT-WITHOUT <enemy>"
 // sends this peer's enemy snapshot without that enemy, as an older one would be ("SENT SNAPSHOT
@@ -374,9 +375,17 @@ private:
             } else {
                 words >> padding;
             }
+            if (place) {
+                messages->set_place(*place);
+            }
             say("FLOODING " + kind + " " + std::to_string(count));
             floods.start(kind, count, *messages, padding,
                          [this](std::unique_ptr<game_events::GameEvent> &&event) { send(std::move(event)); });
+        } else if (command == "PLACE") {
+            Vector3 position;
+            words >> position.x >> position.y >> position.z;
+            place = position;
+            say("PLACED");
         } else if (command == "SEND-SCORE") {
             std::int32_t score = 0;
             words >> score;
@@ -492,6 +501,8 @@ private:
     LinkReports links;
     InputLines input;
     Floods floods;
+    // Where floods put their jewels and enemies; their own ring when empty.
+    std::optional<Vector3> place;
     SyncManager *sync = nullptr;
     ObjectID screen_id;
     std::string latency_text;

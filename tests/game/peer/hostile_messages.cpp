@@ -67,6 +67,15 @@ FloodMessages &FloodMessages::set_state(const godot::Vector3 &position, const go
     return *this;
 }
 
+FloodMessages &FloodMessages::set_place(const godot::Vector3 &position) {
+    place = position;
+    return *this;
+}
+
+godot::Vector3 FloodMessages::place_of(std::uint64_t index) const {
+    return place.value_or(on_ring(index));
+}
+
 std::unique_ptr<game_events::GameEvent> FloodMessages::next() {
     std::unique_ptr<game_events::GameEvent> message;
     if (kind == Kind::MIXED) {
@@ -84,7 +93,7 @@ std::unique_ptr<game_events::GameEvent> FloodMessages::next() {
 std::unique_ptr<game_events::GameEvent> FloodMessages::of(Kind message_kind) {
     switch (message_kind) {
         case Kind::JEWEL:
-            return std::make_unique<game_events::GoldSpawned>(next_crafted_id(), on_ring(made));
+            return std::make_unique<game_events::GoldSpawned>(next_crafted_id(), place_of(made));
         case Kind::PICKUP:
             return std::make_unique<game_events::GoldCollected>(next_crafted_id());
         case Kind::SCORE:
@@ -108,7 +117,7 @@ std::unique_ptr<game_events::GameEvent> FloodMessages::spawn_snapshot() {
     records.reserve(SPAWN_RECORDS);
     for (std::size_t index = 0; index < SPAWN_RECORDS; ++index) {
         game_events::EnemyLocation record(next_crafted_id());
-        record.set_type(static_cast<std::uint32_t>(index % 3)).set_is_alive(true).set_position(on_ring(index));
+        record.set_type(static_cast<std::uint32_t>(index % 3)).set_is_alive(true).set_position(place_of(index));
         records.push_back(record);
     }
     return std::make_unique<game_events::EnemyLocationsEvent>(std::move(records));

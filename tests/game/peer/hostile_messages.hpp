@@ -50,6 +50,8 @@ public:
     static std::optional<FloodMessages> of_kind(const std::string &kind);
 
     FloodMessages &set_state(const godot::Vector3 &position, const godot::Vector3 &velocity, float rotation);
+    // Every jewel and enemy of the flood there, instead of on a ring around the island's middle.
+    FloodMessages &set_place(const godot::Vector3 &position);
 
     std::unique_ptr<game_events::GameEvent> next();
 
@@ -60,12 +62,14 @@ private:
 
     std::unique_ptr<game_events::GameEvent> of(Kind message_kind);
     std::unique_ptr<game_events::GameEvent> spawn_snapshot();
+    [[nodiscard]] godot::Vector3 place_of(std::uint64_t index) const;
 
     Kind kind;
     std::uint64_t made = 0;
     godot::Vector3 state_position;
     godot::Vector3 state_velocity;
     float state_rotation = 0.0F;
+    std::optional<godot::Vector3> place;
 };
 
 // Floods under way, each reported once the broadcast thread has sent the whole of it.
