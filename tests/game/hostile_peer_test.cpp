@@ -217,8 +217,8 @@ TEST_F(SlowHeartbeatHostileTest, FloodsOfGoldMessagesKeepTheInboxesSmallAndALate
 
     // The flood is over: the next valid score shows within 5 s.
     ASSERT_TRUE(command(bob, "SEND-SCORE 4242", "SENT SCORE"));
-    const GameView scored =
-        wait_for_view(alice, [](const GameView &view) { return view.score_label == "4242"; }, std::chrono::seconds{5});
+    const GameView scored = wait_for_view(
+        alice, [](const GameView &view) { return view.score_label == "4242"; }, std::chrono::seconds{5});
     EXPECT_EQ(scored.score_label, "4242");
     EXPECT_EQ(scored.score, 4242);
     // The flood's warnings are rate-limited: a few lines per second of it, not one per message.
@@ -238,7 +238,8 @@ TEST_F(ThreePlayerHostileTest, HugeSoldierStatesLeaveTheCopyTheEnemiesAndTheSpea
     PeerProcess &carol = peer(CAROL);
     const Limits limits = limits_of(alice);
     ASSERT_GT(limits.max_coordinate, 0.0F);
-    wait_for_view(alice, [](const GameView &view) { return view.soldiers.size() == 3 && view.live_enemies.size() >= 3; });
+    wait_for_view(alice,
+                  [](const GameView &view) { return view.soldiers.size() == 3 && view.live_enemies.size() >= 3; });
     ASSERT_TRUE(command(bob, "SILENCE", "SILENCED"));
 
     struct HugeState {
@@ -368,7 +369,8 @@ TEST_F(TwoPlayerHostileTest, AnEnemyLostToALateSnapshotComesBackButOneReportedDe
     const GameView back = wait_for_view(bob, [&](const GameView &view) { return view.live_enemies.contains(late); });
     EXPECT_TRUE(back.live_enemies.contains(late)) << "enemy " << late << " never came back";
     const GameView owner = view_of(alice).value_or(GameView{});
-    ASSERT_TRUE(owner.live_enemies.contains(reported_dead)) << "the owner's enemy died there too: the case shows nothing";
+    ASSERT_TRUE(owner.live_enemies.contains(reported_dead))
+        << "the owner's enemy died there too: the case shows nothing";
     ASSERT_TRUE(owner.live_enemies.contains(late));
     // A few more of the owner's snapshots listing Y alive.
     const GameView later = wait_for_view(
