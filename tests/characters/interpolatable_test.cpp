@@ -11,6 +11,7 @@
 #include <ostream>
 
 #include "assets/characters/interpolatable.h"
+#include "util/log_rate_limiter.h"
 
 namespace {
 
@@ -39,6 +40,8 @@ protected:
 class InterpolatableTest : public standin::testing::EngineTest {
 protected:
     void SetUp() override {
+        // Each case sees the lines peers' states cause, as in a process of its own.
+        LogRateLimiter::forget_all();
         test_support::register_classes<RemoteBody>();
         body = engine.add_to_root(memnew(RemoteBody));
     }
@@ -251,7 +254,18 @@ INSTANTIATE_TEST_SUITE_P(Cases, InterpolatableNonFiniteTest,
                          ::testing::Values(NonFiniteCase{"PositionNotANumber", {NOT_A_NUMBER, 0, 0}, {}, 0.0F},
                                            NonFiniteCase{"VelocityInfinite", {}, {0, INFINITE, 0}, 0.0F},
                                            NonFiniteCase{"RotationNotANumber", {}, {}, NOT_A_NUMBER},
-                                           NonFiniteCase{"RotationInfinite", {}, {}, -INFINITE}),
+                                           NonFiniteCase{"RotationInfinite", {}, {}, -INFINITE},
+                                           NonFiniteCase{"PositionBeyondTheBound", {0, 0, -10001.0F}, {}, 0.0F},
+                                           NonFiniteCase{"VelocityBeyondTheBound", {}, {1001.0F, 0, 0}, 0.0F},
+                                           NonFiniteCase{"RotationBeyondTheBound", {}, {}, 101.0F}),
                          [](const auto &row) { return std::string(row.param.name); });
+
+// A state at the bounds is a state like any other.
+TEST_F(InterpolatableTest, PeerStateAtTheBoundsIsTaken) {
+    EXPECT_TRUE(body->apply_remote_state(Vector3(10000.0F, -10000.0F, 0), Vector3(0, 0, -1000.0F), 100.0F));
+    EXPECT_EQ(body->get_remote_position(), Vector3(10000.0F, -10000.0F, 0));
+    EXPECT_EQ(body->get_remote_velocity(), Vector3(0, 0, -1000.0F));
+    EXPECT_EQ(body->get_remote_rotation(), 100.0F);
+}
 
 } // namespace

@@ -238,7 +238,11 @@ INSTANTIATE_TEST_SUITE_P(
                       NonFiniteCase{"VelocityInfinite", Vector3(1, 0, 1), Vector3(INFINITE, 0, 0), 0.0F},
                       NonFiniteCase{"VelocityNotANumber", Vector3(1, 0, 1), Vector3(0, NOT_A_NUMBER, 0), 0.0F},
                       NonFiniteCase{"RotationNotANumber", Vector3(1, 0, 1), Vector3(), NOT_A_NUMBER},
-                      NonFiniteCase{"RotationInfinite", Vector3(1, 0, 1), Vector3(), INFINITE}),
+                      NonFiniteCase{"RotationInfinite", Vector3(1, 0, 1), Vector3(), INFINITE},
+                      // Finite but huge: the soldier would reach infinity within frames.
+                      NonFiniteCase{"VelocityHuge", Vector3(1, 0, 1), Vector3(3.0e38F, 0, 0), 0.0F},
+                      NonFiniteCase{"PositionHuge", Vector3(0, 1.0e30F, 0), Vector3(), 0.0F},
+                      NonFiniteCase{"RotationHuge", Vector3(1, 0, 1), Vector3(), 1.0e30F}),
     [](const auto &row) { return std::string(row.param.name); });
 
 } // namespace

@@ -394,11 +394,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, GoldNonFiniteTest,
 TEST_F(GoldManagerTest, AFloodOfPeerDropsStopsAtTheJewelCap) {
     start(true);
     constexpr std::int64_t flood = GoldManager::MAX_JEWELS + 20;
+    // A frame's worth at a time, as an inbox that is drained every frame takes them.
     for (std::int64_t id = 1; id <= flood; ++id) {
         receive(game_events::GoldSpawned(id, Vector3(0.0F, 20.0F, 0.0F)));
+        if (id % GoldManager::MAX_MESSAGES_PER_FRAME == 0) {
+            engine.process_frames(1);
+        }
     }
-
-    engine.process_frames(static_cast<int>(flood / GoldManager::MAX_MESSAGES_PER_FRAME) + 1);
+    engine.process_frames(1);
 
     EXPECT_EQ(static_cast<std::size_t>(container->get_child_count()), GoldManager::MAX_JEWELS);
     EXPECT_EQ(engine.count_log_messages("jewels lie in the scene already", "WARNING"), 1U);
@@ -409,6 +412,33 @@ TEST_F(GoldManagerTest, AFloodOfPeerDropsStopsAtTheJewelCap) {
     receive(game_events::GoldSpawned(flood + 1, Vector3(0.0F, 20.0F, 0.0F)));
     engine.process_frames(1);
     EXPECT_NE(jewel(flood + 1), nullptr);
+}
+
+// Deaths here count toward the same cap: over it a death drops no jewel and announces none.
+TEST_F(GoldManagerTest, DeathsHereStopAtTheJewelCapWithoutAnnouncing) {
+    start(true);
+    constexpr std::int64_t deaths = GoldManager::MAX_JEWELS + 20;
+    for (std::int64_t id = 1; id <= deaths; ++id) {
+        enemy_died(id, Vector3(1.0F, 0.0F, 2.0F));
+    }
+
+    EXPECT_EQ(static_cast<std::size_t>(container->get_child_count()), GoldManager::MAX_JEWELS);
+    EXPECT_EQ(gateway.messages().size(), GoldManager::MAX_JEWELS);
+    EXPECT_EQ(engine.count_log_messages("jewels lie in the scene already", "WARNING"), 1U);
+    EXPECT_EQ(jewel(deaths), nullptr);
+}
+
+// A peer's drop far outside any world is dropped like one that is not finite.
+TEST_F(GoldManagerTest, APeersDropOutOfBoundsIsNotMade) {
+    start(true);
+    receive(game_events::GoldSpawned(5, Vector3(3.0e30F, 20.0F, 0.0F)));
+    receive(game_events::GoldSpawned(6, Vector3(0.0F, 20.0F, -2.0e5F)));
+    receive(game_events::GoldSpawned(7, Vector3(9000.0F, 20.0F, -9000.0F)));
+    engine.process_frames(1);
+
+    EXPECT_EQ(jewel(5), nullptr);
+    EXPECT_EQ(jewel(6), nullptr);
+    EXPECT_NE(jewel(7), nullptr) << "within the bounds";
 }
 
 TEST_F(GoldManagerTest, OfflineJewelsDropAndCountButTheInboxIsNeverDrained) {

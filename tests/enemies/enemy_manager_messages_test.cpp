@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -233,7 +234,11 @@ TEST_P(EnemyManagerNonFiniteTest, RecordIsDroppedAndTheRestOfTheSnapshotApplies)
 INSTANTIATE_TEST_SUITE_P(Cases, EnemyManagerNonFiniteTest,
                          ::testing::Values(NonFiniteCase{"NotANumberX", Vector3(NOT_A_NUMBER, 0, 0)},
                                            NonFiniteCase{"InfiniteY", Vector3(0, INFINITE, 0)},
-                                           NonFiniteCase{"MinusInfiniteZ", Vector3(0, 0, -INFINITE)}),
+                                           NonFiniteCase{"MinusInfiniteZ", Vector3(0, 0, -INFINITE)},
+                                           // Finite, but far beyond any world: it would overflow the
+                                           // chase within frames.
+                                           NonFiniteCase{"HugeX", Vector3(3.0e38F, 0, 0)},
+                                           NonFiniteCase{"BeyondTheBoundZ", Vector3(0, 0, -2.0e4F)}),
                          [](const auto &row) { return std::string(row.param.name); });
 
 TEST_F(EnemyManagerTest, EnemyThatDiedHereIsNotBroughtBackByASnapshotStillListingIt) {
@@ -268,21 +273,44 @@ TEST_F(EnemyManagerTest, SnapshotOverTheRecordCapIsDroppedWhole) {
     EXPECT_EQ(engine.count_log_messages("Dropped an enemy snapshot of 1025 records (at most 1024)", "WARNING"), 1u);
 }
 
-TEST_F(EnemyManagerTest, FloodOfSnapshotsMakesNoMoreEnemiesThanTheCapAndStillMovesThem) {
-    add_non_owner_manager();
-    constexpr int64_t PER_SNAPSHOT = 300;
-    std::vector<flatice::EnemyLocation> listed;
-    // Three snapshots queued before one frame, each listing the earlier ids and 300 new ones.
-    for (int snapshot = 0; snapshot < 3; ++snapshot) {
-        for (int64_t count = 0; count < PER_SNAPSHOT; ++count) {
-            listed.push_back(record(static_cast<int64_t>(listed.size()) + 1, Vector3()));
-        }
-        manager->unsafe_process_network_event(received(REMOTE_PLAYER, snapshot_bytes(listed)));
+// Records of `count` new ids after the ones already listed.
+void list_new_ids(std::vector<flatice::EnemyLocation> &listed, int64_t count) {
+    for (int64_t added = 0; added < count; ++added) {
+        listed.push_back(record(static_cast<int64_t>(listed.size()) + 1, Vector3()));
     }
-    engine.process_frames(1, FRAME);
+}
+
+TEST_F(EnemyManagerTest, SnapshotsCreateNewEnemiesNoFasterThanTheRate) {
+    add_non_owner_manager();
+    std::vector<flatice::EnemyLocation> listed;
+    list_new_ids(listed, 300);
+
+    deliver_snapshot(listed);
+    const auto burst = static_cast<int32_t>(EnemyManager::SNAPSHOT_ENEMY_BURST);
+    ASSERT_EQ(enemy_count(), burst);
+    EXPECT_EQ(engine.count_log_messages("snapshots create at most", "WARNING"), 1u);
+
+    // A second of game time later, a second's worth more.
+    engine.process_frames(1, 1.0);
+    deliver_snapshot(listed);
+    EXPECT_EQ(enemy_count(), burst + static_cast<int32_t>(EnemyManager::SNAPSHOT_ENEMIES_PER_SECOND));
+    for (int32_t index = 0; index < enemy_count(); ++index) {
+        EXPECT_TRUE(child(index)->is_alive()) << "listed enemies are not killed for the ones not made";
+    }
+}
+
+TEST_F(EnemyManagerTest, SnapshotsMakeNoMoreEnemiesThanTheCapAndStillMoveThem) {
+    add_non_owner_manager();
+    std::vector<flatice::EnemyLocation> listed;
+    list_new_ids(listed, static_cast<int64_t>(EnemyManager::MAX_ENEMIES_FROM_SNAPSHOTS) + 300);
+    // Long frames earn the rate's tokens fast; the cap holds however long the flood goes on.
+    for (int snapshot = 0; snapshot < 80; ++snapshot) {
+        deliver_snapshot(listed);
+        engine.process_frames(1, 1.0);
+    }
 
     EXPECT_EQ(enemy_count(), static_cast<int32_t>(EnemyManager::MAX_ENEMIES_FROM_SNAPSHOTS));
-    EXPECT_EQ(engine.count_log_messages("Made no enemy for", "WARNING"), 2u);
+    EXPECT_GE(engine.count_log_messages("enemies are here already", "WARNING"), 1u);
 
     // Enemies already here still follow their records.
     listed.front() = record(1, Vector3(50, 0, 0));
@@ -291,6 +319,45 @@ TEST_F(EnemyManagerTest, FloodOfSnapshotsMakesNoMoreEnemiesThanTheCapAndStillMov
     engine.physics_ticks(1, FRAME);
     EXPECT_EQ(child(0)->get_global_position(), Vector3(50, 0, 0));
     EXPECT_EQ(enemy_count(), static_cast<int32_t>(EnemyManager::MAX_ENEMIES_FROM_SNAPSHOTS));
+}
+
+// Datagrams may come out of order: an older snapshot that left an enemy out kills it here, and a
+// later one listing it alive brings it back; a death this peer saw keeps it dead.
+TEST_F(EnemyManagerTest, AnEnemyLeftOutByALateSnapshotComesBackUnlessItsDeathWasSeen) {
+    add_non_owner_manager();
+    const std::vector<flatice::EnemyLocation> newer{record(5, Vector3()), record(6, Vector3(2, 0, 0)),
+                                                    record(7, Vector3(4, 0, 0))};
+    deliver_snapshot(newer);
+    // The older snapshot, without 6 and 7, arrives late.
+    deliver_snapshot({record(5, Vector3())});
+    ASSERT_TRUE(child(1)->is_dead());
+    ASSERT_TRUE(child(2)->is_dead());
+    // 7's death is confirmed by a peer while it is dying here.
+    deliver(303, death_bytes(7));
+    engine.process_frames(1, 3.0); // longer than any enemy's "Death"
+    ASSERT_EQ(enemy_count(), 1);
+
+    deliver_snapshot(newer);
+
+    ASSERT_EQ(enemy_count(), 2);
+    EXPECT_EQ(child(1)->get_id(), 6) << "left out only by a late snapshot: back";
+    EXPECT_TRUE(child(1)->is_alive());
+    EXPECT_EQ(manager->find_enemy(7), std::nullopt) << "its death was seen here";
+}
+
+// The death message may also come after the enemy left: it still keeps the id dead.
+TEST_F(EnemyManagerTest, ADeathMessageAfterALeftOutEnemyIsGoneKeepsItDead) {
+    add_non_owner_manager();
+    deliver_snapshot({record(5, Vector3()), record(6, Vector3(2, 0, 0))});
+    deliver_snapshot({record(5, Vector3())});
+    engine.process_frames(1, 3.0);
+    ASSERT_EQ(enemy_count(), 1);
+
+    deliver(303, death_bytes(6));
+    deliver_snapshot({record(5, Vector3()), record(6, Vector3(2, 0, 0))});
+
+    EXPECT_EQ(enemy_count(), 1);
+    EXPECT_EQ(manager->find_enemy(6), std::nullopt);
 }
 
 TEST_F(EnemyManagerTest, RepeatedRecordInOneSnapshotMakesOneEnemy) {

@@ -6,6 +6,7 @@
 #include <godot_standin/class_db_introspection.hpp>
 
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <ostream>
 #include <set>
@@ -223,6 +224,17 @@ TEST_F(EnemyManagerQueryTest, ClosestEnemySkipsTheDeadAndKeepsTheEarlierOfEquall
     earlier->die(false);
     EXPECT_EQ(manager->get_enemy_closest_to_point(Vector3()), manager->find_enemy(3));
     EXPECT_EQ(manager->get_enemy_closest_to_point(Vector3(0, 4, 0)), manager->find_enemy(4));
+}
+
+// An enemy somewhere no distance can be measured to never wins, not even as the first child.
+TEST_F(EnemyManagerQueryTest, ClosestEnemySkipsEnemiesAtNoFinitePosition) {
+    set_offline_session();
+    add_manager();
+    add_enemy(1, Vector3(std::numeric_limits<float>::quiet_NaN(), 0, 0));
+    add_enemy(2, Vector3(0, std::numeric_limits<float>::infinity(), 0));
+    add_enemy(3, Vector3(20, 0, 0));
+
+    EXPECT_EQ(manager->get_enemy_closest_to_point(Vector3()), manager->find_enemy(3));
 }
 
 TEST_F(EnemyManagerQueryTest, NoLiveEnemyIsNoClosestEnemy) {

@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -222,7 +223,17 @@ INSTANTIATE_TEST_SUITE_P(
                       MotionCase{"DeadWithTargetMovesAtItsDeathVelocity", true, Vector3(10, 0, 0), Vector3(), true,
                                  DEATH_VELOCITY, std::nullopt},
                       MotionCase{"DeadNonOwnerIsNotPlacedOnItsReportedPosition", false, Vector3(10, 0, 0),
-                                 Vector3(0, 0, 50), true, DEATH_VELOCITY, std::nullopt}),
+                                 Vector3(0, 0, 50), true, DEATH_VELOCITY, std::nullopt},
+                      // A target carried off to infinity by a peer's state: the chaser does not
+                      // follow it there (its own state would turn to NaN).
+                      MotionCase{"OwnerStandsStillBeforeATargetAtInfinity", true,
+                                 Vector3(std::numeric_limits<float>::infinity(), 0, 0), Vector3(), false, Vector3(),
+                                 std::nullopt},
+                      MotionCase{"OwnerStandsStillBeforeATargetWhoseDistanceOverflows", true,
+                                 Vector3(3.0e38F, 0, 3.0e38F), Vector3(), false, Vector3(), std::nullopt},
+                      MotionCase{"NonOwnerStandsStillBeforeATargetThatIsNotANumber", false,
+                                 Vector3(std::numeric_limits<float>::quiet_NaN(), 0, 0), Vector3(), false, Vector3(),
+                                 std::nullopt}),
     [](const auto &row) { return std::string(row.param.name); });
 
 struct FacingCase {

@@ -266,8 +266,8 @@ TEST_F(HeartbeatTest, APeersReportRaisesTheLocalSignalButLeavesTheRecord) {
     next_frame();
 
     EXPECT_THAT(disconnected, ElementsAre(THIRD_PLAYER, 999));
-    EXPECT_THAT(monitor_lines(), ElementsAre("WARNING|Player 303 has disconnected (identified by another player)",
-                                             "WARNING|Player 999 has disconnected (identified by another player)"));
+    // What a peer says is logged at most once a second: the second report's line is left out.
+    EXPECT_THAT(monitor_lines(), ElementsAre("WARNING|Player 303 has disconnected (identified by another player)"));
     EXPECT_TRUE(record(THIRD_PLAYER).is_player_connected());
     EXPECT_THAT(gateway.messages(), IsEmpty());
 }
@@ -311,7 +311,8 @@ TEST_F(HeartbeatTest, MessagesBeforeTheReadyStepAreDropped) {
     next_frame();
     EXPECT_THAT(gateway.messages(), IsEmpty());
     EXPECT_THAT(disconnected, IsEmpty());
-    EXPECT_EQ(engine.count_log_messages("dropped: the heartbeat monitor is not ready", "WARNING"), 2U);
+    // Two dropped, one line: peers' messages are logged at most once a second.
+    EXPECT_EQ(engine.count_log_messages("dropped: the heartbeat monitor is not ready", "WARNING"), 1U);
 
     receive_heartbeat(REMOTE_PLAYER, REMOTE_PLAYER, PEER_STAMP);
     EXPECT_THAT(sent_heartbeats(gateway), ElementsAre(SentHeartbeat{REMOTE_PLAYER, PEER_STAMP}));

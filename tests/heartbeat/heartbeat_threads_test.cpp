@@ -46,7 +46,11 @@ TEST_F(HeartbeatTest, MessagesPushedWhileTheMonitorEntersTheTreeAreDroppedOrAnsw
     next_frame();
 
     ASSERT_TRUE(answered);
-    EXPECT_GE(engine.count_log_messages("dropped: the heartbeat monitor is not ready", "WARNING"), 15U);
+    // Rate-limited: at least one line, never one per dropped message.
+    const std::size_t not_ready_lines =
+        engine.count_log_messages("dropped: the heartbeat monitor is not ready", "WARNING");
+    EXPECT_GE(not_ready_lines, 1U);
+    EXPECT_LT(not_ready_lines, 15U);
     for (const SentHeartbeat &heartbeat : sent_heartbeats(gateway)) {
         if (heartbeat.player_id == REMOTE_PLAYER) {
             EXPECT_EQ(heartbeat.timestamp_ms, PEER_STAMP);

@@ -1,9 +1,10 @@
 // The receive path: each peer's packets decoded by that peer's own decoder into its voice,
-// and packets the decoder refuses dropped with one warning each. Expected audio comes from
+// and packets the decoder refuses dropped with a warning (at most one a second). Expected audio comes from
 // reference decoders fed the same packets; with one voice and gain 1 the mix writes a voice's
 // samples unchanged.
 #include "voice_chat/audio_process_manager.h"
 
+#include "util/log_rate_limiter.h"
 #include "voice_test_support.h"
 
 #include <godot_standin_harness/log_capture.hpp>
@@ -28,6 +29,9 @@ using voice_test::Samples;
 
 class ReceivePathTest : public ::testing::Test {
 protected:
+    // Each case sees the lines peers' packets cause, as in a process of its own.
+    void SetUp() override { LogRateLimiter::forget_all(); }
+
     void receive(std::int64_t player_id, const Packet &packet) {
         manager.play_network(player_id, packet.data(), static_cast<std::uint32_t>(packet.size()));
     }

@@ -5,6 +5,7 @@
 #include "multiplayer/events/network_message_observer.h"
 #include "multiplayer/events/network_receivable_node.h"
 #include "multiplayer/events/network_syncable_node.h"
+#include "util/token_bucket.h"
 
 #include <godot_cpp/classes/node3d.hpp>
 #include <godot_cpp/classes/packed_scene.hpp>
@@ -33,8 +34,8 @@ class GlobalSignalCarrier;
 //
 // What a peer's messages can do here is bounded: a snapshot is applied only on a peer that does
 // not own the lobby and only when the lobby owner sent it; a record whose position is not finite
-// changes nothing; an enemy that died on this peer is never made again by a later snapshot; and
-// the caps below bound what snapshots can create.
+// or out of bounds changes nothing; an enemy whose death this peer saw is never made again by a
+// later snapshot; and the caps below bound how many enemies snapshots can create, and how fast.
 //
 // unsafe_process_network_event runs on the coordinator's incoming thread and only queues into
 // the inbox; everything else runs on the main thread.
@@ -58,6 +59,12 @@ public:
     // Cap: snapshots create no enemy while "EnemyContainer" holds this many children; their
     // records for enemies already here still apply.
     static constexpr std::size_t MAX_ENEMIES_FROM_SNAPSHOTS = 512;
+    // Rate: snapshots create at most this many new enemies per second of game time on average,
+    // and this many at once. The owner's timer spawns one enemy every two seconds (the tests'
+    // fastest, two per second), so honest snapshots stay far below it, while an owner that keeps
+    // sending new ids cannot make a peer create (and drop jewels for) hundreds a second.
+    static constexpr double SNAPSHOT_ENEMIES_PER_SECOND = 8.0;
+    static constexpr double SNAPSHOT_ENEMY_BURST = 64.0;
 
     EnemyManager();
     ~EnemyManager() override;
@@ -119,7 +126,13 @@ private:
     godot::Ref<godot::PackedScene> troll_scene;
     GameMessageBus *game_message_bus = nullptr;
     GlobalSignalCarrier *signal_carrier = nullptr;
-    // The ids of this game's enemies whose death ran here: a snapshot still listing one (the
-    // owner keeps a dying enemy until its death animation ends) does not bring it back.
+    // The ids of this game's enemies whose death this peer saw (a kill here or a peer's death
+    // message): a snapshot still listing one (the owner keeps a dying enemy until its death
+    // animation ends) does not bring it back.
     std::unordered_set<std::int64_t> died_here;
+    // Enemies killed only because a snapshot left them out. Datagrams may come out of order, so
+    // such an id comes back when a later snapshot lists it alive, unless its death is confirmed.
+    std::unordered_set<std::int64_t> left_out_of_snapshot;
+    // Main thread: bounds how fast snapshots create enemies.
+    TokenBucket snapshot_spawns{SNAPSHOT_ENEMIES_PER_SECOND, SNAPSHOT_ENEMY_BURST};
 };

@@ -45,8 +45,10 @@ public:
     static constexpr float DROP_HEIGHT = 20.0F;
     // Received messages applied per frame; the rest wait for the next frames.
     static constexpr int MAX_MESSAGES_PER_FRAME = 5;
-    // At most this many jewels lie in "GoldContainer" at once: a peer's drop beyond it is
-    // dropped, so announcements cannot fill the scene. A game's own deaths never come near it.
+    // At most this many jewels lie in "GoldContainer" at once, whatever made them (a death here or
+    // a peer's announcement): a drop beyond it is neither made nor announced, so neither a peer's
+    // announcements nor enemies a lobby owner makes us kill can fill the scene. A game's own
+    // deaths never come near it.
     static constexpr std::size_t MAX_JEWELS = 256;
 
     GoldManager();
@@ -66,7 +68,7 @@ public:
     void on_gold_collected(std::int64_t gold_id);
 
     // A jewel at `position` unless one of that id is here or was collected, the position is not
-    // finite or the container is full. Announces nothing.
+    // finite or out of bounds, or the container is full. Announces nothing.
     GoldManager *create_gold(std::int64_t gold_id, const godot::Vector3 &position);
     [[nodiscard]] std::optional<Gold *> find_gold(std::int64_t gold_id) const;
     // The score, its label and the session's copy.
@@ -87,6 +89,8 @@ protected:
 
 private:
     [[nodiscard]] bool holds_or_collected(std::int64_t gold_id) const;
+    // False when "GoldContainer" holds the cap of jewels, reported once until there is room again.
+    bool has_room_for_jewel(std::int64_t gold_id);
     void drop_jewel(std::int64_t gold_id, const godot::Vector3 &position);
 
     std::unordered_set<std::int64_t> collected_gold_ids;

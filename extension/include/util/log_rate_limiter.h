@@ -21,11 +21,19 @@ public:
     // written now; empty when it is to be left out.
     std::optional<std::uint64_t> admit(Clock::time_point now = Clock::now());
 
+    // Every limiter lets its next line through and forgets what it held back, as in a fresh
+    // process (tests that run many cases in one process start each case this way).
+    static void forget_all();
+
 private:
+    static std::atomic<std::uint64_t> generation;
+
     const Clock::duration period;
     // Clock ticks of the next moment a line may pass; the minimum before the first.
     std::atomic<Clock::rep> next_allowed;
     std::atomic<std::uint64_t> left_out{0};
+    // The generation this limiter's state belongs to.
+    std::atomic<std::uint64_t> seen_generation;
 };
 
 // Warnings, errors and critical lines caused by what peers send: at most one line per call site

@@ -4,9 +4,11 @@
 #include "autoload/global_signal_carrier.h"
 #include "multiplayer/events/enemy_location.h"
 #include "multiplayer/events/enemy_locations_event.h"
+#include "multiplayer/events/peer_value_bounds.h"
 #include "network_event_monitors/game_message_bus.h"
 #include "util/function_name_resolver.h"
 #include "util/gd_util.h"
+#include "util/log_rate_limiter.h"
 #include "util/random_util.h"
 
 #include <godot_cpp/classes/resource_loader.hpp>
@@ -120,7 +122,8 @@ std::optional<Enemy *> EnemyManager::get_enemy_closest_to_point(const Vector3 &p
     const std::int32_t count = enemy_container->get_child_count();
     for (std::int32_t index = 0; index < count; ++index) {
         Enemy *enemy = enemy_at(index);
-        if (enemy == nullptr || enemy->is_dead()) {
+        // An enemy somewhere no distance can be measured to is nobody's closest.
+        if (enemy == nullptr || enemy->is_dead() || !enemy->get_global_position().is_finite()) {
             continue;
         }
         const float distance = enemy->get_global_position().distance_to(point);
@@ -194,7 +197,11 @@ void EnemyManager::on_enemy_died(std::int64_t enemy_id) {
     if (!enemy) {
         return;
     }
-    died_here.insert(enemy_id);
+    // Killed only by a snapshot's omission: it may still come back (its id stays remembered as such
+    // until a snapshot brings it back or a peer confirms its death).
+    if (!left_out_of_snapshot.contains(enemy_id)) {
+        died_here.insert(enemy_id);
+    }
     // The enemy frees itself once the signal's emission is over.
     enemy_container->remove_child(*enemy);
 }
@@ -228,7 +235,8 @@ void EnemyManager::unsafe_process_network_event(IncomingMessage &&message) {
     queue_networking_event(std::move(message));
 }
 
-void EnemyManager::process_network_events(double) {
+void EnemyManager::process_network_events(double delta) {
+    snapshot_spawns.refill(delta);
     while (pop_network_event()) {
         const IncomingMessage &message = get_next_network_event();
         const flatice::GameMessage *root = message.get_message();
@@ -255,13 +263,13 @@ bool EnemyManager::accepts_snapshot_from(std::int64_t sender_player_id) const {
         return false;
     }
     if (game_message_bus->is_lobby_owner()) {
-        SPDLOG_WARN("Dropped an enemy snapshot from player {}: this peer owns the lobby", sender_player_id);
+        SPDLOG_PEER_WARN("Dropped an enemy snapshot from player {}: this peer owns the lobby", sender_player_id);
         return false;
     }
     const std::int64_t lobby_owner = game_message_bus->get_lobby_owner_id();
     if (sender_player_id != lobby_owner) {
-        SPDLOG_WARN("Dropped an enemy snapshot from player {}: the lobby owner is player {}", sender_player_id,
-                    lobby_owner);
+        SPDLOG_PEER_WARN("Dropped an enemy snapshot from player {}: the lobby owner is player {}", sender_player_id,
+                         lobby_owner);
         return false;
     }
     return true;
@@ -271,9 +279,14 @@ void EnemyManager::process_enemy_died_event(const flatice::EnemyDied *death) {
     if (death == nullptr) {
         return;
     }
-    const std::optional<Enemy *> enemy = find_enemy(death->enemy_id());
+    const std::int64_t enemy_id = death->enemy_id();
+    // A death confirmed by a peer: the id stays dead here, also when a snapshot already took it.
+    const bool was_left_out = left_out_of_snapshot.erase(enemy_id) > 0;
+    const std::optional<Enemy *> enemy = find_enemy(enemy_id);
     if (enemy) {
         (*enemy)->die(false);
+    } else if (was_left_out) {
+        died_here.insert(enemy_id);
     }
 }
 
@@ -284,19 +297,20 @@ void EnemyManager::process_enemy_locations_event(const flatice::EnemyLocations *
     }
     const auto &records = *snapshot->locations();
     if (records.size() > MAX_SNAPSHOT_RECORDS) {
-        SPDLOG_WARN("Dropped an enemy snapshot of {} records (at most {})", records.size(), MAX_SNAPSHOT_RECORDS);
+        SPDLOG_PEER_WARN("Dropped an enemy snapshot of {} records (at most {})", records.size(), MAX_SNAPSHOT_RECORDS);
         return;
     }
     std::unordered_set<std::int64_t> listed;
     listed.reserve(records.size());
-    std::size_t not_finite = 0;
+    std::size_t out_of_bounds = 0;
     std::size_t over_cap = 0;
+    std::size_t over_rate = 0;
     for (const flatice::EnemyLocation *record : records) {
         // A listed id keeps its enemy, also when its record is dropped below.
         listed.insert(record->id());
         const Vector3 position = game_events::GameEvent::deserialise_vector3(record->position());
-        if (!position.is_finite()) {
-            ++not_finite;
+        if (!peer_value_bounds::is_position(position)) {
+            ++out_of_bounds;
             continue;
         }
         Enemy *enemy = find_enemy(record->id()).value_or(nullptr);
@@ -308,6 +322,12 @@ void EnemyManager::process_enemy_locations_event(const flatice::EnemyLocations *
                 ++over_cap;
                 continue;
             }
+            if (!snapshot_spawns.try_take()) {
+                ++over_rate;
+                continue;
+            }
+            // Listed alive again after a snapshot left it out: back for good, as far as we know.
+            left_out_of_snapshot.erase(record->id());
             enemy = create_enemy(record->type());
             if (enemy == nullptr) {
                 continue;
@@ -328,18 +348,23 @@ void EnemyManager::process_enemy_locations_event(const flatice::EnemyLocations *
             enemy->set_remote_position(position);
         }
     }
-    if (not_finite > 0) {
-        SPDLOG_WARN("Dropped {} enemy records whose position is not finite", not_finite);
+    if (out_of_bounds > 0) {
+        SPDLOG_PEER_WARN("Dropped {} enemy records whose position is not finite or out of bounds", out_of_bounds);
     }
     if (over_cap > 0) {
-        SPDLOG_WARN("Made no enemy for {} records: {} enemies are here already", over_cap, MAX_ENEMIES_FROM_SNAPSHOTS);
+        SPDLOG_PEER_WARN("Made no enemy for {} records: {} enemies are here already", over_cap,
+                         MAX_ENEMIES_FROM_SNAPSHOTS);
+    }
+    if (over_rate > 0) {
+        SPDLOG_PEER_WARN("Made no enemy for {} records yet: snapshots create at most {} enemies a second", over_rate,
+                         SNAPSHOT_ENEMIES_PER_SECOND);
     }
 
     const std::int32_t count = enemy_container->get_child_count();
     for (std::int32_t index = 0; index < count; ++index) {
         Enemy *enemy = enemy_at(index);
-        if (enemy != nullptr && !listed.contains(enemy->get_id())) {
-            enemy->die(false);
+        if (enemy != nullptr && !listed.contains(enemy->get_id()) && enemy->die(false)) {
+            left_out_of_snapshot.insert(enemy->get_id());
         }
     }
 }

@@ -17,9 +17,11 @@
 #include "multiplayer/events/game_score_updated.h"
 #include "multiplayer/events/gold_collected.h"
 #include "multiplayer/events/gold_spawned.h"
+#include "multiplayer/events/peer_value_bounds.h"
 #include "util/enum_util.h"
 #include "util/function_name_resolver.h"
 #include "util/gd_util.h"
+#include "util/log_rate_limiter.h"
 
 using namespace godot;
 
@@ -87,7 +89,11 @@ void GoldManager::on_enemy_died(std::int64_t enemy_id, const Vector3 &position) 
     }
     const Vector3 drop_position(position.x, DROP_HEIGHT, position.z);
     if (!drop_position.is_finite()) {
-        SPDLOG_WARN("No jewel for enemy {}: its death position is not finite", enemy_id);
+        SPDLOG_PEER_WARN("No jewel for enemy {}: its death position is not finite", enemy_id);
+        return;
+    }
+    // Over the cap a drop is neither made nor announced.
+    if (!has_room_for_jewel(enemy_id)) {
         return;
     }
     drop_jewel(enemy_id, drop_position);
@@ -111,20 +117,27 @@ GoldManager *GoldManager::create_gold(std::int64_t gold_id, const Vector3 &posit
     if (holds_or_collected(gold_id)) {
         return this;
     }
-    if (!position.is_finite()) {
-        SPDLOG_WARN("Dropped a peer's jewel {}: its position is not finite", gold_id);
+    if (!peer_value_bounds::is_position(position)) {
+        SPDLOG_PEER_WARN("Dropped a peer's jewel {}: its position is not finite or out of bounds", gold_id);
         return this;
     }
-    if (gold_container != nullptr && static_cast<std::size_t>(gold_container->get_child_count()) >= MAX_JEWELS) {
-        if (!jewel_cap_reported) {
-            SPDLOG_WARN("Dropped a peer's jewel {}: {} jewels lie in the scene already", gold_id, MAX_JEWELS);
-            jewel_cap_reported = true;
-        }
+    if (!has_room_for_jewel(gold_id)) {
         return this;
     }
-    jewel_cap_reported = false;
     drop_jewel(gold_id, position);
     return this;
+}
+
+bool GoldManager::has_room_for_jewel(std::int64_t gold_id) {
+    if (gold_container == nullptr || static_cast<std::size_t>(gold_container->get_child_count()) < MAX_JEWELS) {
+        jewel_cap_reported = false;
+        return true;
+    }
+    if (!jewel_cap_reported) {
+        SPDLOG_WARN("No jewel {}: {} jewels lie in the scene already", gold_id, MAX_JEWELS);
+        jewel_cap_reported = true;
+    }
+    return false;
 }
 
 std::optional<Gold *> GoldManager::find_gold(std::int64_t gold_id) const {

@@ -7,6 +7,7 @@
 #include "network_event_monitors/game_message_bus.h"
 #include "util/function_name_resolver.h"
 #include "util/gd_util.h"
+#include "util/log_rate_limiter.h"
 
 #include <godot_cpp/classes/label.hpp>
 #include <godot_cpp/classes/timer.hpp>
@@ -152,8 +153,8 @@ bool HeartbeatManager::is_serialisation_enabled_for_this_instance() const {
 
 void HeartbeatManager::unsafe_process_network_event(IncomingMessage &&message) {
     if (!ready_for_messages.load(std::memory_order_acquire)) {
-        SPDLOG_WARN("Heartbeat message from player {} dropped: the heartbeat monitor is not ready",
-                    message.get_player_id());
+        SPDLOG_PEER_WARN("Heartbeat message from player {} dropped: the heartbeat monitor is not ready",
+                         message.get_player_id());
         return;
     }
     const flatice::GameMessage *root = message.get_message();
@@ -271,8 +272,8 @@ void HeartbeatManager::process_heartbeat_event(std::int64_t sender_id, const fla
         }
         const std::optional<std::int64_t> latency_ms = round_trip_ms(now_ms, stamped_ms);
         if (!latency_ms) {
-            SPDLOG_WARN("Heartbeat echo from player {} dropped: stamped at {} ms, now is {} ms", sender_id, stamped_ms,
-                        now_ms);
+            SPDLOG_PEER_WARN("Heartbeat echo from player {} dropped: stamped at {} ms, now is {} ms", sender_id,
+                             stamped_ms, now_ms);
             return;
         }
         if (record->second.get_missed_heartbeat_count() != 0) {
@@ -291,10 +292,11 @@ void HeartbeatManager::process_player_disconnected_event(const flatice::Heartbea
     const std::int64_t player_id = report->player_id();
     // This peer still hears from whoever said so; its own soldier stays.
     if (player_id == local_player_id) {
-        SPDLOG_WARN("Player {} was reported disconnected by another player, but it is this peer: ignored", player_id);
+        SPDLOG_PEER_WARN("Player {} was reported disconnected by another player, but it is this peer: ignored",
+                         player_id);
         return;
     }
-    SPDLOG_WARN("Player {} has disconnected (identified by another player)", player_id);
+    SPDLOG_PEER_WARN("Player {} has disconnected (identified by another player)", player_id);
     call_deferred(bound_name<&HeartbeatManager::emit_player_disconnected_signal>(), player_id);
 }
 

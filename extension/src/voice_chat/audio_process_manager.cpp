@@ -1,5 +1,7 @@
 #include "voice_chat/audio_process_manager.h"
 
+#include "util/log_rate_limiter.h"
+
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
@@ -147,7 +149,7 @@ AudioProcessManager &AudioProcessManager::play_network(std::int64_t player_id, c
     PlayerVoice &voice = voice_of(player_id);
     OpusDecoder *decoder = voice.get_decoder();
     if (decoder == nullptr) {
-        SPDLOG_WARN("Failed to decode Opus data of length {}. Error: {}", size, "Opus decoder is null");
+        SPDLOG_PEER_WARN("Failed to decode Opus data of length {}. Error: {}", size, "Opus decoder is null");
         return *this;
     }
 
@@ -157,7 +159,7 @@ AudioProcessManager &AudioProcessManager::play_network(std::int64_t player_id, c
     const int decoded =
         opus_decode(decoder, data, static_cast<opus_int32>(size), frame.data(), static_cast<int>(FRAME_SAMPLES), 0);
     if (decoded < 0) {
-        SPDLOG_WARN("Failed to decode Opus data of length {}. Error: {}", size, opus_strerror(decoded));
+        SPDLOG_PEER_WARN("Failed to decode Opus data of length {}. Error: {}", size, opus_strerror(decoded));
         return *this;
     }
     frame.resize(static_cast<std::size_t>(decoded));

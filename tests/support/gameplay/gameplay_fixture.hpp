@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game_global_nodes.hpp"
+#include "util/log_rate_limiter.h"
 
 #include <godot_cpp/classes/packed_scene.hpp>
 #include <godot_cpp/classes/resource_loader.hpp>
@@ -24,6 +25,8 @@ protected:
     static constexpr std::int64_t REMOTE_PLAYER = 202;
 
     void SetUp() override {
+        // Each case sees the lines peers' messages cause, as in a process of its own.
+        LogRateLimiter::forget_all();
         godot::standin::ProjectFolder::set_current(QUILLMOOR_GAME_PROJECT_DIR);
         // The engine reads the project's settings (its input actions among them) when it starts.
         engine.restart();

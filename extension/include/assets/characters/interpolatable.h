@@ -20,7 +20,8 @@ public:
     bool reset_processed_network_message();
 
     // Stores a peer's reported state and marks it for the next decision. A state with a value
-    // that is not finite is dropped (logged), so it never reaches the body; false then.
+    // that is not finite or out of the peer value bounds is dropped (logged), so it never reaches
+    // the body; false then.
     bool apply_remote_state(const godot::Vector3 &position, const godot::Vector3 &velocity, float rotation);
 
     const godot::Vector3 &get_remote_position() const { return remote_position; }

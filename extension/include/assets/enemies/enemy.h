@@ -90,7 +90,8 @@ public:
     // Where spears aim: "CriticalHitArea", or the enemy itself without it.
     [[nodiscard]] godot::Vector3 get_critical_hit_area() const;
 
-    // Turns toward the target; the unit vector to it, zero when they coincide.
+    // Turns toward the target; the unit vector to it, zero when they coincide or the target is not
+    // at a finite position.
     godot::Vector3 look_at_target_player();
     // Faces the soldier and plays the attack.
     Enemy *attack_target(const godot::Node3D *soldier);

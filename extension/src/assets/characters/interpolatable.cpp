@@ -1,5 +1,8 @@
 #include "assets/characters/interpolatable.h"
 
+#include "multiplayer/events/peer_value_bounds.h"
+#include "util/log_rate_limiter.h"
+
 #include <godot_cpp/classes/character_body3d.hpp>
 #include <godot_cpp/core/math.hpp>
 #include <spdlog/spdlog.h>
@@ -100,8 +103,9 @@ bool Interpolatable::reset_processed_network_message() {
 }
 
 bool Interpolatable::apply_remote_state(const Vector3 &position, const Vector3 &velocity, float rotation) {
-    if (!position.is_finite() || !velocity.is_finite() || !Math::is_finite(rotation)) {
-        SPDLOG_WARN("Dropped a remote state that is not finite");
+    if (!peer_value_bounds::is_position(position) || !peer_value_bounds::is_velocity(velocity) ||
+        !peer_value_bounds::is_rotation(rotation)) {
+        SPDLOG_PEER_WARN("Dropped a remote state that is not finite or out of bounds");
         return false;
     }
     set_remote_position(position)->set_remote_velocity(velocity)->set_remote_rotation(rotation);

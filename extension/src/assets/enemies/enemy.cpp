@@ -18,6 +18,7 @@
 #include <godot_cpp/classes/timer.hpp>
 #include <godot_cpp/classes/viewport.hpp>
 #include <godot_cpp/core/class_db.hpp>
+#include <godot_cpp/core/math.hpp>
 #include <spdlog/spdlog.h>
 
 #include <cmath>
@@ -280,8 +281,14 @@ Vector3 Enemy::look_at_target_player() {
         return {};
     }
     const Vector3 target_position = target_player->get_global_position();
+    const Vector3 difference = target_position - get_global_position();
+    // A target nowhere finite (or so far away that the difference overflows) gives no direction:
+    // stepping toward it would make this enemy's own state infinite or NaN.
+    if (!difference.is_finite() || !Math::is_finite(difference.length_squared())) {
+        return {};
+    }
     face_target(target_position);
-    return (target_position - get_global_position()).normalized();
+    return difference.normalized();
 }
 
 Enemy *Enemy::attack_target(const Node3D *soldier) {
