@@ -52,6 +52,8 @@ struct Limits {
     std::size_t inbox_messages = 0;
     std::size_t inbox_bytes = 0;
     float max_coordinate = 0.0F;
+    double snapshot_enemies_per_second = 0.0;
+    double snapshot_enemy_burst = 0.0;
 };
 
 Limits limits_of(PeerProcess &peer) {
@@ -60,7 +62,8 @@ Limits limits_of(PeerProcess &peer) {
     std::istringstream words(peer.wait_for_prefix("LIMITS ", deadline_in(GAME_LIMIT), from).value_or(""));
     std::string word;
     Limits limits;
-    words >> word >> limits.jewel_cap >> limits.inbox_messages >> limits.inbox_bytes >> limits.max_coordinate;
+    words >> word >> limits.jewel_cap >> limits.inbox_messages >> limits.inbox_bytes >> limits.max_coordinate >>
+        limits.snapshot_enemies_per_second >> limits.snapshot_enemy_burst;
     return limits;
 }
 
@@ -139,12 +142,16 @@ TEST_F(QuietOwnerHostileTest, SnapshotsOfNewEnemiesLeaveNoMoreJewelsThanTheCapAn
     PeerProcess &carol = peer(CAROL);
     const Limits limits = limits_of(bob);
     ASSERT_GT(limits.jewel_cap, 0U);
+    ASSERT_GT(limits.snapshot_enemies_per_second, 0.0);
     const GameView bob_start = wait_for_view(bob, [](const GameView &view) { return view.soldiers.size() == 3; });
     ASSERT_EQ(bob_start.local_soldier, BOB);
 
-    // Long enough for far more deaths than the cap, at the rate snapshots may create enemies.
-    constexpr std::chrono::seconds FLOOD_SPAN{40};
-    const Clock::time_point flood_end = deadline_in(FLOOD_SPAN);
+    // Long enough for more deaths than the cap at the rate snapshots may create enemies, with
+    // time to spare for the deaths to run.
+    const auto flood_span = std::chrono::seconds(static_cast<std::int64_t>(
+        (static_cast<double>(limits.jewel_cap) - limits.snapshot_enemy_burst) / limits.snapshot_enemies_per_second +
+        12.0));
+    const Clock::time_point flood_end = Clock::now() + flood_span;
     std::size_t most_jewels_bob = 0;
     std::size_t most_jewels_carol = 0;
     while (Clock::now() < flood_end) {
@@ -156,6 +163,10 @@ TEST_F(QuietOwnerHostileTest, SnapshotsOfNewEnemiesLeaveNoMoreJewelsThanTheCapAn
         std::this_thread::sleep_for(std::chrono::milliseconds(250));
     }
     EXPECT_EQ(most_jewels_bob, limits.jewel_cap) << "the flood never reached the cap: the case shows nothing";
+    // Reached once and never left: one line.
+    EXPECT_EQ(
+        count_text(read_log("bob.log"), ": " + std::to_string(limits.jewel_cap) + " jewels lie in the scene already"),
+        1U);
 
     // Still under attack, Bob's soldier walks as far as it would in about a second.
     ASSERT_TRUE(command(alice, "FLOOD spawn 20", "FLOODING"));

@@ -45,7 +45,8 @@
 // speak for it ("SILENCED").
 // Reports: "MEMORY" answers "MEMORY <bytes> <messages> <resident kB>": what waits in the inboxes
 // of the monitors, and the process's resident memory; "LIMITS" answers "LIMITS
-// <jewel cap> <inbox messages> <inbox bytes> <largest coordinate a peer may send>".
+// <jewel cap> <inbox messages> <inbox bytes> <largest coordinate a peer may send> <enemies snapshots
+// may create per second> <and at once>".
 #include "class_registration.hpp"
 #include "hostile_messages.hpp"
 #include "peer_console.hpp"
@@ -412,7 +413,9 @@ private:
             say("LIMITS " + std::to_string(GoldManager::MAX_JEWELS) + " " +
                 std::to_string(NetworkReceivableNode::MAX_QUEUED_MESSAGES) + " " +
                 std::to_string(NetworkReceivableNode::MAX_QUEUED_BYTES) + " " +
-                std::to_string(static_cast<std::int64_t>(peer_value_bounds::MAX_COORDINATE)));
+                std::to_string(static_cast<std::int64_t>(peer_value_bounds::MAX_COORDINATE)) + " " +
+                std::to_string(EnemyManager::SNAPSHOT_ENEMIES_PER_SECOND) + " " +
+                std::to_string(EnemyManager::SNAPSHOT_ENEMY_BURST));
         } else {
             return false;
         }
