@@ -146,20 +146,25 @@ TEST_F(QuietOwnerHostileTest, SnapshotsOfNewEnemiesLeaveNoMoreJewelsThanTheCapAn
     const GameView bob_start = wait_for_view(bob, [](const GameView &view) { return view.soldiers.size() == 3; });
     ASSERT_EQ(bob_start.local_soldier, BOB);
 
-    // Long enough for more deaths than the cap at the rate snapshots may create enemies, with
-    // time to spare for the deaths to run.
-    const auto flood_span = std::chrono::seconds(static_cast<std::int64_t>(
-        (static_cast<double>(limits.jewel_cap) - limits.snapshot_enemy_burst) / limits.snapshot_enemies_per_second +
-        12.0));
-    const Clock::time_point flood_end = Clock::now() + flood_span;
+    // Until Bob's jewels reach the cap (at the rate snapshots may create enemies, on a loaded
+    // machine's slower game time), then a few seconds more over it.
+    const double seconds_to_cap =
+        (static_cast<double>(limits.jewel_cap) - limits.snapshot_enemy_burst) / limits.snapshot_enemies_per_second;
+    const Clock::time_point give_up =
+        Clock::now() + std::chrono::seconds(static_cast<std::int64_t>(3.0 * seconds_to_cap + 30.0));
+    constexpr std::chrono::seconds OVER_THE_CAP{5};
+    std::optional<Clock::time_point> flood_end;
     std::size_t most_jewels_bob = 0;
     std::size_t most_jewels_carol = 0;
-    while (Clock::now() < flood_end) {
+    while (Clock::now() < flood_end.value_or(give_up)) {
         ASSERT_TRUE(flood(alice, "spawn 20"));
         most_jewels_bob = std::max(most_jewels_bob, view_of(bob).value_or(GameView{}).jewels.size());
         most_jewels_carol = std::max(most_jewels_carol, view_of(carol).value_or(GameView{}).jewels.size());
         ASSERT_LE(most_jewels_bob, limits.jewel_cap);
         ASSERT_LE(most_jewels_carol, limits.jewel_cap);
+        if (!flood_end && most_jewels_bob == limits.jewel_cap) {
+            flood_end = Clock::now() + OVER_THE_CAP;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(250));
     }
     EXPECT_EQ(most_jewels_bob, limits.jewel_cap) << "the flood never reached the cap: the case shows nothing";
