@@ -40,8 +40,11 @@ constexpr std::int64_t BOB = 22;
 constexpr std::int64_t ICE_REQUEST = 6101;
 constexpr std::chrono::seconds LINK_LIMIT{30};
 constexpr std::chrono::seconds FLOOD_LIMIT{60};
-// Scores Bob queues at once for a flooded run: far more than the timed frames see arrive.
-constexpr int FLOOD_SCORES = 300000;
+// Scores Bob queues at once: enough to fill the inbox many times over, and each batch goes out
+// within a fraction of a second.
+constexpr int FLOOD_BATCH = 50000;
+constexpr std::chrono::milliseconds TOP_UP_PERIOD{50};
+constexpr std::chrono::microseconds FRAME_PERIOD{1'000'000 / 60};
 // An inbox this close to its bound is full: a frame takes five, the flood puts them back.
 constexpr std::size_t FULL_MARGIN = static_cast<std::size_t>(GoldManager::MAX_MESSAGES_PER_FRAME);
 
@@ -106,19 +109,29 @@ public:
         return false;
     }
 
-    // Bob queues the scores at once; his broadcast thread sends them as fast as the link takes
-    // them. True once Alice's inbox is full.
+    [[nodiscard]] bool inbox_full() const { return waiting() + FULL_MARGIN >= GoldManager::MAX_QUEUED_MESSAGES; }
+
+    // Bob queues a batch of scores at once; his broadcast thread sends them as fast as the link
+    // takes them. True once Alice's inbox is full.
     bool start_flood() {
         const std::size_t from = bob.line_count();
-        bob.send("SEND " + std::to_string(FLOOD_SCORES));
+        top_up();
         if (!bob.wait_for_prefix("SENT", Clock::now() + LINK_LIMIT, from)) {
             return false;
         }
         const Clock::time_point deadline = Clock::now() + LINK_LIMIT;
-        while (waiting() + FULL_MARGIN < GoldManager::MAX_QUEUED_MESSAGES && Clock::now() < deadline) {
+        while (!inbox_full() && Clock::now() < deadline) {
             frame();
         }
-        return waiting() + FULL_MARGIN >= GoldManager::MAX_QUEUED_MESSAGES;
+        return inbox_full();
+    }
+
+    // Another batch once Bob's last one has had time to go out: the flood goes on, yet his queue
+    // stays short.
+    void keep_flooding() {
+        if (!inbox_full() && Clock::now() - last_batch > TOP_UP_PERIOD) {
+            top_up();
+        }
     }
 
     void finish() {
@@ -130,6 +143,11 @@ public:
     PeerProcess bob;
 
 private:
+    void top_up() {
+        bob.send("SEND " + std::to_string(FLOOD_BATCH));
+        last_batch = Clock::now();
+    }
+
     // The jewel monitor of a game screen, in place of the probe as the observer of scores.
     void join_jewel_monitor() {
         jewels = memnew(GoldManager);
@@ -146,13 +164,14 @@ private:
     }
 
     GoldManager *jewels = nullptr;
+    Clock::time_point last_batch;
 };
 
 FloodedLink *flooded_link = nullptr;
 
-// One engine frame of Alice's, her jewel monitor observing the link: on an idle link, and with
-// Bob flooding it, the monitor's inbox full at the start of every frame counted in
-// `full_inbox_frames`.
+// One engine frame of Alice's, 60 a second, her jewel monitor observing the link: on an idle link,
+// and with Bob flooding it, the frames that began with the monitor's inbox full counted in
+// `full_inbox_frames` (a share of all).
 void BM_FrameUnderAFlood(benchmark::State &state) {
     const bool flooded = state.range(0) == 1;
     if (!flooded_link->drain() || (flooded && !flooded_link->start_flood())) {
@@ -161,13 +180,18 @@ void BM_FrameUnderAFlood(benchmark::State &state) {
     }
     std::int64_t full_inbox_frames = 0;
     for (auto _ : state) {
-        if (flooded_link->waiting() + FULL_MARGIN >= GoldManager::MAX_QUEUED_MESSAGES) {
+        if (flooded) {
+            flooded_link->keep_flooding();
+        }
+        if (flooded_link->inbox_full()) {
             ++full_inbox_frames;
         }
         const Clock::time_point start = Clock::now();
         flooded_link->alice.iterate();
-        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        const Clock::duration took = Clock::now() - start;
+        state.SetIterationTime(std::chrono::duration<double>(took).count());
+        // The rest of the frame at 60 per second, as the game runs: the flood goes on meanwhile.
+        std::this_thread::sleep_until(start + FRAME_PERIOD);
     }
     state.counters["full_inbox_frames"] =
         benchmark::Counter(static_cast<double>(full_inbox_frames), benchmark::Counter::kAvgIterations);
@@ -176,7 +200,7 @@ BENCHMARK(BM_FrameUnderAFlood)
     ->Arg(0)
     ->Arg(1)
     ->ArgNames({"flooded"})
-    ->Iterations(1000)
+    ->Iterations(300)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 
