@@ -133,8 +133,9 @@ protected:
 
 // The hostile lobby owner alternates snapshots of 512 new enemies with empty ones: each enemy
 // a snapshot made dies with the next, dropping a jewel that its peer announces to the others.
-// Bob's and Carol's jewels never exceed the cap, however many enemies died, and Bob's soldier
-// still walks.
+// The owner's own announced drops fill most of the cap first, so that Bob's deaths reach it
+// soon at the rate snapshots may create enemies: one cap holds for both, Bob's and Carol's
+// jewels never exceed it, and Bob's soldier still walks.
 TEST_F(QuietOwnerHostileTest, SnapshotsOfNewEnemiesLeaveNoMoreJewelsThanTheCapAndTheVictimStillWalks) {
     ASSERT_NO_FATAL_FAILURE(link_up());
     PeerProcess &alice = peer(ALICE);
@@ -146,10 +147,19 @@ TEST_F(QuietOwnerHostileTest, SnapshotsOfNewEnemiesLeaveNoMoreJewelsThanTheCapAn
     const GameView bob_start = wait_for_view(bob, [](const GameView &view) { return view.soldiers.size() == 3; });
     ASSERT_EQ(bob_start.local_soldier, BOB);
 
-    // Until Bob's jewels reach the cap (at the rate snapshots may create enemies, on a loaded
-    // machine's slower game time), then a few seconds more over it.
-    const double seconds_to_cap =
-        (static_cast<double>(limits.jewel_cap) - limits.snapshot_enemy_burst) / limits.snapshot_enemies_per_second;
+    // Drops the owner announces, up to a few below the cap.
+    constexpr std::size_t LEFT_FOR_DEATHS = 16;
+    ASSERT_GT(limits.jewel_cap, LEFT_FOR_DEATHS);
+    const std::size_t announced = limits.jewel_cap - LEFT_FOR_DEATHS;
+    ASSERT_TRUE(flood(alice, "jewel " + std::to_string(announced)));
+    const GameView filled =
+        wait_for_view(bob, [announced](const GameView &view) { return view.jewels.size() >= announced; });
+    ASSERT_GE(filled.jewels.size(), announced);
+
+    // Until Bob's deaths bring his jewels to the cap (at the rate snapshots may create enemies,
+    // on a loaded machine's slower game time), then a few seconds more over it.
+    const double seconds_to_cap = std::max(0.0, static_cast<double>(LEFT_FOR_DEATHS) - limits.snapshot_enemy_burst) /
+                                  limits.snapshot_enemies_per_second;
     const Clock::time_point give_up =
         Clock::now() + std::chrono::seconds(static_cast<std::int64_t>(3.0 * seconds_to_cap + 30.0));
     constexpr std::chrono::seconds OVER_THE_CAP{5};
