@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <iostream>
 #include <iterator>
 #include <optional>
 #include <sstream>
@@ -93,6 +94,20 @@ bool within(const Position &position, float bound) {
 
 class HostileGameTest : public OnlineGameTest {
 protected:
+    // What each peer last answered, next to the logs the fixture prints.
+    void TearDown() override {
+        if (HasFailure()) {
+            for (std::size_t index = 0; index < peers.size(); ++index) {
+                const std::vector<std::string> lines = peers[index]->lines();
+                std::cerr << "---- " << team[index].name << "'s last answers ----\n";
+                for (std::size_t line = lines.size() > 20 ? lines.size() - 20 : 0; line < lines.size(); ++line) {
+                    std::cerr << lines[line] << "\n";
+                }
+            }
+        }
+        OnlineGameTest::TearDown();
+    }
+
     // Sends the flood and waits until the hostile peer has sent all of it.
     bool flood(PeerProcess &hostile, const std::string &kind_and_count) {
         return command(hostile, "FLOOD " + kind_and_count, "FLOODED", FLOOD_LIMIT).has_value();
