@@ -12,9 +12,11 @@
 #include <cstdint>
 #include <iostream>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -212,6 +214,32 @@ TEST_F(QuietOwnerHostileTest, SnapshotsOfNewEnemiesLeaveNoMoreJewelsThanTheCapAn
     ASSERT_TRUE(moved.soldiers.contains(BOB));
     EXPECT_GT(moved.soldiers.at(BOB).distance_to(bob_before), 3.0F) << "from " << bob_before;
     EXPECT_LE(view_of(carol).value_or(GameView{}).jewels.size(), limits.jewel_cap);
+}
+
+// The hostile owner lists 512 new enemies far outside the world: Bob and Carol drop those
+// records as they drop a position that is not finite, and make none of them.
+TEST_F(QuietOwnerHostileTest, SnapshotRecordsFarOutsideTheWorldMakeNoEnemy) {
+    ASSERT_NO_FATAL_FAILURE(link_up());
+    PeerProcess &alice = peer(ALICE);
+    const Limits limits = limits_of(peer(BOB));
+    ASSERT_GT(limits.max_coordinate, 0.0F);
+    wait_for_view(peer(CAROL), [](const GameView &view) { return view.soldiers.size() == 3; });
+    ASSERT_TRUE(command(alice, "PLACE 1e30 0.5 1e30", "PLACED"));
+    ASSERT_TRUE(flood(alice, "spawn 1"));
+
+    const auto far_enemy = [&limits](const std::map<std::int64_t, Position> &enemies) {
+        return std::any_of(enemies.begin(), enemies.end(),
+                           [&limits](const auto &enemy) { return !within(enemy.second, limits.max_coordinate); });
+    };
+    for (const auto &[name, victim] : {std::pair{"bob", BOB}, std::pair{"carol", CAROL}}) {
+        SCOPED_TRACE(name);
+        const std::string log = std::string(name) + ".log";
+        EXPECT_TRUE(test_support::wait_until(
+            [&] { return count_text(read_log(log), "Dropped 512 enemy records whose position") == 1; }, GAME_LIMIT));
+        const GameView view = view_of(peer(victim)).value_or(GameView{});
+        EXPECT_FALSE(far_enemy(view.live_enemies));
+        EXPECT_FALSE(far_enemy(view.dead_enemies));
+    }
 }
 
 // The hostile member floods the owner with a hundred thousand drops, pick-ups and scores, then
