@@ -1,49 +1,29 @@
 // Online games between game peers, each a process of its own with the library in the stand-in
 // engine and the wired game level, linked over real ICE on loopback; the test plays the sync
 // server and the players. The lowest id owns the lobby.
-#include "peers_fixture.hpp"
+#include "online_game_fixture.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <limits>
 #include <map>
 #include <optional>
 #include <regex>
 #include <sstream>
-#include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
 
-using test_support::deadline_in;
-using test_support::PeerProcess;
+using namespace online_game;
 
-constexpr std::int64_t ALICE = 11;
-constexpr std::int64_t BOB = 22;
-constexpr std::int64_t CAROL = 33;
-constexpr std::chrono::seconds GAME_LIMIT{30};
-constexpr std::chrono::milliseconds POLL_PERIOD{100};
 // The game scene's first two spawn points.
 constexpr float SPAWN_OFFSET = 4.0F;
-
-struct Position {
-    float x = 0;
-    float y = 0;
-    float z = 0;
-
-    [[nodiscard]] float distance_to(const Position &other) const {
-        return std::hypot(x - other.x, y - other.y, z - other.z);
-    }
-};
 
 // Where a position lies on the ground plane, its height dropped.
 Position on_ground(const Position &position) {
@@ -52,90 +32,6 @@ Position on_ground(const Position &position) {
 
 const Position FIRST_SPAWN_POINT{-SPAWN_OFFSET, 0.0F, -SPAWN_OFFSET};
 const Position SECOND_SPAWN_POINT{SPAWN_OFFSET, 0.0F, -SPAWN_OFFSET};
-
-std::ostream &operator<<(std::ostream &out, const Position &position) {
-    return out << "(" << position.x << ", " << position.y << ", " << position.z << ")";
-}
-
-// One peer's view of the game, as its "STATE" answer gives it.
-struct GameView {
-    std::int64_t owner = 0;
-    bool owns_lobby = false;
-    std::map<std::int64_t, Position> soldiers;
-    std::int64_t local_soldier = 0;
-    std::map<std::int64_t, Position> live_enemies;
-    std::map<std::int64_t, Position> dead_enemies;
-    std::multimap<std::int64_t, Position> jewels;
-    int spears = 0;
-    int score = 0;
-    std::string score_label;
-    std::string latency_label;
-
-    [[nodiscard]] bool has_enemy(std::int64_t id) const {
-        return live_enemies.contains(id) || dead_enemies.contains(id);
-    }
-};
-
-Position read_position(std::istream &words) {
-    Position position;
-    words >> position.x >> position.y >> position.z;
-    return position;
-}
-
-std::optional<GameView> view_of(PeerProcess &peer) {
-    const std::size_t from = peer.line_count();
-    peer.send("STATE");
-    if (!peer.wait_for_prefix("STATE END", deadline_in(GAME_LIMIT), from)) {
-        return std::nullopt;
-    }
-    GameView view;
-    const std::vector<std::string> lines = peer.lines();
-    for (std::size_t index = from; index < lines.size() && lines[index] != "STATE END"; ++index) {
-        std::istringstream words(lines[index]);
-        std::string kind;
-        std::int64_t id = 0;
-        words >> kind;
-        if (kind == "OWNER") {
-            std::string owns;
-            words >> view.owner >> owns;
-            view.owns_lobby = owns == "true";
-        } else if (kind == "SOLDIER" && words >> id) {
-            view.soldiers[id] = read_position(words);
-            std::string authority;
-            if (words >> authority && authority == "local") {
-                view.local_soldier = id;
-            }
-        } else if (kind == "ENEMY" && words >> id) {
-            const Position position = read_position(words);
-            std::string state;
-            words >> state;
-            (state == "alive" ? view.live_enemies : view.dead_enemies)[id] = position;
-        } else if (kind == "JEWEL" && words >> id) {
-            view.jewels.emplace(id, read_position(words));
-        } else if (kind == "SPEARS") {
-            words >> view.spears;
-        } else if (kind == "SCORE") {
-            words >> view.score >> std::ws;
-            std::getline(words, view.score_label);
-        } else if (kind == "LATENCY") {
-            std::getline(words >> std::ws, view.latency_label);
-        }
-    }
-    return view;
-}
-
-std::size_t count_lines(const PeerProcess &peer, const std::string &text) {
-    const std::vector<std::string> lines = peer.lines();
-    return static_cast<std::size_t>(std::count(lines.begin(), lines.end(), text));
-}
-
-std::size_t count_text(const std::string &log, const std::string &text) {
-    std::size_t count = 0;
-    for (std::size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + text.size())) {
-        ++count;
-    }
-    return count;
-}
 
 // What one jewel adds to the score, as the project's jewel scene sets it.
 int jewel_value() {
@@ -149,49 +45,6 @@ int jewel_value() {
     }
     return 0;
 }
-
-class OnlineGameTest : public test_support::PeersFixture {
-protected:
-    [[nodiscard]] std::filesystem::path peer_executable() const override { return QUILLMOOR_GAME_PEER_PATH; }
-
-    // Enemies every half second on the owner; spears only when a test asks; a heartbeat every
-    // quarter of a second, so a silent peer is reported within about a second.
-    [[nodiscard]] std::vector<std::string> peer_arguments() const override {
-        return {"--enemy-period", "0.5", "--spear-period", "3600", "--heartbeat-period", "0.25"};
-    }
-
-    PeerProcess &peer(std::int64_t player_id) {
-        for (std::size_t index = 0; index < team.size(); ++index) {
-            if (team[index].player_id == player_id) {
-                return *peers[index];
-            }
-        }
-        throw std::out_of_range("no such peer");
-    }
-
-    // Asks for the peer's view until it satisfies the condition; the last view either way.
-    GameView wait_for_view(PeerProcess &peer, const std::function<bool(const GameView &)> &done,
-                           std::chrono::seconds limit = GAME_LIMIT) {
-        const Clock::time_point deadline = deadline_in(limit);
-        GameView view;
-        while (true) {
-            if (std::optional<GameView> latest = view_of(peer)) {
-                view = std::move(*latest);
-            }
-            if (done(view) || Clock::now() >= deadline) {
-                return view;
-            }
-            std::this_thread::sleep_for(POLL_PERIOD);
-        }
-    }
-
-    // The answer line to a command, from the lines after it was sent.
-    std::optional<std::string> command(PeerProcess &peer, const std::string &line, const std::string &answer) {
-        const std::size_t from = peer.line_count();
-        peer.send(line);
-        return peer.wait_for_prefix(answer, deadline_in(GAME_LIMIT), from);
-    }
-};
 
 class TwoPlayerGameTest : public OnlineGameTest {
 protected:

@@ -6,6 +6,7 @@
 
 #include "multiplayer/juice/juice_manager.h"
 #include "multiplayer/juice/sdp_log_mask.h"
+#include "util/log_rate_limiter.h"
 
 #include <godot_standin_harness/log_capture.hpp>
 #include <gtest/gtest.h>
@@ -71,6 +72,7 @@ protected:
         }
         // The library's own lines reach the program's log, as once the node is in the tree.
         alice->manager().static_init();
+        LogRateLimiter::forget_all();
     }
 
     bool logged(std::string_view text, std::string_view level = {}) const { return log.count(text, level) > 0; }

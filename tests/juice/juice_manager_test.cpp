@@ -7,6 +7,7 @@
 #include "multiplayer/juice/sdp_log_mask.h"
 #include "sync/game_room.h"
 #include "util/enum_util.h"
+#include "util/log_rate_limiter.h"
 
 #include <gmock/gmock.h>
 #include <godot_standin_harness/log_capture.hpp>
@@ -48,7 +49,11 @@ ICEOptions options_for(std::int64_t player_id, std::int64_t request_id = REQUEST
 
 class JuiceManagerTest : public testing::Test {
 protected:
-    JuiceManagerTest() { fake_juice::reset(); }
+    JuiceManagerTest() {
+        fake_juice::reset();
+        // Each case sees the rate-limited lines, as in a process of its own.
+        LogRateLimiter::forget_all();
+    }
 
     juice_agent_t *open_stream(std::int64_t player_id, std::int64_t request_id = REQUEST_ID) {
         EXPECT_TRUE(manager->create_stream(options_for(player_id, request_id)));

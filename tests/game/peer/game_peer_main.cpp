@@ -32,7 +32,25 @@
 // (sends every peer a heartbeat echo of that stamper, stamped that long ago), "RING <player>",
 // "STATE", "QUIT".
 // End of input quits as well.
+//
+// Hostile verbs: crafted game messages sent straight through this peer's coordinator, every one
+// queued at once so the broadcast thread sends them as fast as the link takes them.
+// "FLOOD <kind> <count> [pad bytes]" (kinds in hostile_messages.hpp: jewel, pickup, score, mixed,
+// snapshot, spawn; each message followed by that many zero bytes) answers "FLOODING <kind>
+// <count>", then "FLOODED <kind> <count>" once all of it went out; "PLACE <x> <y> <z>" puts the
+// jewels and enemies of later floods there ("PLACED"); "STATES <count> <px> <py> <pz>
+// <vx> <vy> <vz> <rotation>" floods soldier states with those values in the same way (kind
+// "state"); "SEND-SCORE <score>" sends one score ("SENT SCORE <score>"); "SNAPSHOT-WITHOUT <enemy>"
+// sends this peer's enemy snapshot without that enemy, as an older one would be ("SENT SNAPSHOT
+// <records>"); "DIED <enemy>" announces that enemy's death without killing it here ("SENT DIED
+// <enemy>"); "SILENCE" stops sending the local soldier's own state, so only crafted states
+// speak for it ("SILENCED").
+// Reports: "MEMORY" answers "MEMORY <bytes> <messages> <resident kB>": what waits in the inboxes
+// of the monitors and the soldiers, and the process's resident memory; "LIMITS" answers "LIMITS
+// <jewel cap> <inbox messages> <inbox bytes> <largest coordinate a peer may send> <enemies snapshots
+// may create per second> <and at once>".
 #include "class_registration.hpp"
+#include "hostile_messages.hpp"
 #include "peer_console.hpp"
 #include "peer_side.hpp"
 #include "support/loopback_sync_server.hpp"
@@ -46,7 +64,13 @@
 #include "autoload/game_sync_coordinator.h"
 #include "autoload/global_signal_carrier.h"
 #include "autoload/sync_manager.h"
+#include "multiplayer/events/enemy_died.h"
+#include "multiplayer/events/enemy_location.h"
+#include "multiplayer/events/enemy_locations_event.h"
+#include "multiplayer/events/game_score_updated.h"
 #include "multiplayer/events/heartbeat_event.h"
+#include "multiplayer/events/network_receivable_node.h"
+#include "multiplayer/events/peer_value_bounds.h"
 #include "network_event_monitors/enemy_manager.h"
 #include "network_event_monitors/falling_spears_manager.h"
 #include "network_event_monitors/functional_game_message_bus.h"
@@ -73,6 +97,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <iomanip>
 #include <memory>
 #include <optional>
@@ -102,6 +127,18 @@ std::string text_of(const Vector3 &position) {
 std::string label_text(const Node *parent, const char *name) {
     const auto *label = parent != nullptr ? parent->get_node<Label>(name) : nullptr;
     return label != nullptr ? GDStringUtil::to_string(label->get_text()) : "<none>";
+}
+
+// The resident set of this process, in kB, as the kernel counts it.
+std::int64_t resident_kb() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0) {
+            return std::stoll(line.substr(std::string("VmRSS:").size()));
+        }
+    }
+    return -1;
 }
 
 void set_period(Node *parent, const char *timer_name, const PeerArguments &arguments, const char *option) {
@@ -201,6 +238,9 @@ public:
                 }
                 report_latency();
                 report_game_over();
+                for (const std::string &report : floods.finished()) {
+                    say(report);
+                }
             },
             quitting);
         return 0;
@@ -313,9 +353,123 @@ private:
             report_ring(player_id);
         } else if (command == "STATE") {
             report_state();
-        } else {
+        } else if (!handle_hostile(command, words)) {
             say("ERROR unknown command " + command);
         }
+    }
+
+    // The hostile verbs and their reports; false for any other command.
+    bool handle_hostile(const std::string &command, std::istringstream &words) {
+        if (command == "FLOOD" || command == "STATES") {
+            std::string kind = "state";
+            if (command == "FLOOD") {
+                words >> kind;
+            }
+            std::uint64_t count = 0;
+            words >> count;
+            std::optional<FloodMessages> messages = FloodMessages::of_kind(kind);
+            if (!messages) {
+                say("ERROR unknown flood " + kind);
+                return true;
+            }
+            std::size_t padding = 0;
+            if (command == "STATES") {
+                Vector3 position;
+                Vector3 velocity;
+                float rotation = 0.0F;
+                words >> position.x >> position.y >> position.z >> velocity.x >> velocity.y >> velocity.z >> rotation;
+                messages->set_state(position, velocity, rotation);
+            } else {
+                words >> padding;
+            }
+            if (place) {
+                messages->set_place(*place);
+            }
+            say("FLOODING " + kind + " " + std::to_string(count));
+            floods.start(kind, count, *messages, padding,
+                         [this](std::unique_ptr<game_events::GameEvent> &&event) { send(std::move(event)); });
+        } else if (command == "PLACE") {
+            Vector3 position;
+            words >> position.x >> position.y >> position.z;
+            place = position;
+            say("PLACED");
+        } else if (command == "SEND-SCORE") {
+            std::int32_t score = 0;
+            words >> score;
+            send(std::make_unique<game_events::GameScoreUpdated>(score));
+            say("SENT SCORE " + std::to_string(score));
+        } else if (command == "SNAPSHOT-WITHOUT") {
+            std::int64_t left_out = 0;
+            words >> left_out;
+            std::vector<game_events::EnemyLocation> records = snapshot_without(left_out);
+            const std::size_t count = records.size();
+            send(std::make_unique<game_events::EnemyLocationsEvent>(std::move(records)));
+            say("SENT SNAPSHOT " + std::to_string(count));
+        } else if (command == "DIED") {
+            std::int64_t enemy_id = 0;
+            words >> enemy_id;
+            send(std::make_unique<game_events::EnemyDied>(enemy_id));
+            say("SENT DIED " + std::to_string(enemy_id));
+        } else if (command == "SILENCE") {
+            side.coordinator()->unregister_sync(game()->get_soldiers().get_local_player());
+            say("SILENCED");
+        } else if (command == "MEMORY") {
+            report_memory();
+        } else if (command == "LIMITS") {
+            say("LIMITS " + std::to_string(GoldManager::MAX_JEWELS) + " " +
+                std::to_string(NetworkReceivableNode::MAX_QUEUED_MESSAGES) + " " +
+                std::to_string(NetworkReceivableNode::MAX_QUEUED_BYTES) + " " +
+                std::to_string(static_cast<std::int64_t>(peer_value_bounds::MAX_COORDINATE)) + " " +
+                std::to_string(EnemyManager::SNAPSHOT_ENEMIES_PER_SECOND) + " " +
+                std::to_string(EnemyManager::SNAPSHOT_ENEMY_BURST));
+        } else {
+            return false;
+        }
+        return true;
+    }
+
+    void send(std::unique_ptr<game_events::GameEvent> &&event) {
+        side.coordinator()->send_nat_message(std::move(event));
+    }
+
+    // This peer's enemies as its own snapshot lists them, less one.
+    [[nodiscard]] std::vector<game_events::EnemyLocation> snapshot_without(std::int64_t left_out) const {
+        std::vector<game_events::EnemyLocation> records;
+        const Node *enemies = game()->get_enemy_manager()->get_node<Node>(EnemyManager::ENEMY_CONTAINER_NAME);
+        for (int index = 0; enemies != nullptr && index < enemies->get_child_count(); ++index) {
+            const auto *enemy = Object::cast_to<Enemy>(enemies->get_child(index));
+            if (enemy == nullptr || enemy->get_id() == left_out) {
+                continue;
+            }
+            game_events::EnemyLocation record(enemy->get_id());
+            record.set_type(enemy->get_enemy_type())
+                .set_is_alive(enemy->is_alive())
+                .set_target_player_id(enemy->get_target_player_id())
+                .set_position(enemy->get_global_position());
+            records.push_back(record);
+        }
+        return records;
+    }
+
+    void report_memory() {
+        GameScreen *screen = game();
+        const std::vector<const NetworkReceivableNode *> inboxes = {
+            screen->get_enemy_manager(), screen->get_gold_manager(), screen->get_falling_spears_manager()};
+        std::size_t bytes = 0;
+        std::size_t messages = 0;
+        for (const NetworkReceivableNode *inbox : inboxes) {
+            bytes += inbox->get_queued_bytes();
+            messages += inbox->get_queued_message_count();
+        }
+        const auto *session = tree()->get_root()->get_node<GameSessionData>(GameSessionData::NODE_PATH);
+        for (const auto &[player_id, player] : session->get_players()) {
+            const std::optional<Node3D *> found = screen->get_soldiers().get_player_from_id(player_id);
+            if (const auto *soldier = found ? Object::cast_to<RomanSoldier>(*found) : nullptr) {
+                bytes += soldier->get_queued_bytes();
+                messages += soldier->get_queued_message_count();
+            }
+        }
+        say("MEMORY " + std::to_string(bytes) + " " + std::to_string(messages) + " " + std::to_string(resident_kb()));
     }
 
     [[nodiscard]] Node *spears() const {
@@ -381,6 +535,9 @@ private:
     PeerSide side;
     LinkReports links;
     InputLines input;
+    Floods floods;
+    // Where floods put their jewels and enemies; their own ring when empty.
+    std::optional<Vector3> place;
     SyncManager *sync = nullptr;
     ObjectID screen_id;
     std::string latency_text;

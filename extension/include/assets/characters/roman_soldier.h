@@ -103,6 +103,9 @@ public:
     // Any thread: only queues the message for the next frame.
     void unsafe_process_network_event(IncomingMessage &&message);
     void process_network_events(double delta) override;
+    // Any thread: what waits in the inbox.
+    using NetworkReceivableNode::get_queued_bytes;
+    using NetworkReceivableNode::get_queued_message_count;
 
     void process_animations();
     void check_collisions();

@@ -2,6 +2,7 @@
 
 #include "multiplayer/juice/sdp_log_mask.h"
 #include "util/enum_util.h"
+#include "util/log_rate_limiter.h"
 
 #include <spdlog/spdlog.h>
 
@@ -184,7 +185,8 @@ bool JuiceManager::broadcast(const game_events::SerialisedMessage &message) {
     const auto &[bytes, size] = message;
     const std::lock_guard lock(agents_mutex);
     if (agents.empty()) {
-        SPDLOG_ERROR("No Juice agents found to broadcast a message of length {}", size);
+        // Every sync tick of a game whose peers have all gone: once a second is enough.
+        SPDLOG_PEER_ERROR("No Juice agents found to broadcast a message of length {}", size);
         return false;
     }
     bool every_send_succeeded = true;
@@ -197,7 +199,7 @@ bool JuiceManager::broadcast(const game_events::SerialisedMessage &message) {
         }
     }
     if (!every_send_succeeded) {
-        SPDLOG_ERROR("Failed to broadcast a message of length {} to at least one person", size);
+        SPDLOG_PEER_ERROR("Failed to broadcast a message of length {} to at least one person", size);
     }
     return every_send_succeeded;
 }
