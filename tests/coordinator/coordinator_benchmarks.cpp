@@ -5,6 +5,7 @@
 //
 // Times are taken from the steady clock, which the two processes share (CLOCK_MONOTONIC): a
 // gold message carries its send time, and Bob notes when his observer's handler got it.
+#include "linked_benchmark_main.hpp"
 #include "loopback_network.hpp"
 #include "peer_process.hpp"
 #include "peer_side.hpp"
@@ -16,13 +17,10 @@
 #include "multiplayer/events/player_actioned_event.h"
 
 #include <benchmark/benchmark.h>
-#include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -287,32 +285,5 @@ BENCHMARK(BM_SyncTick)->Arg(0)->Arg(1)->ArgNames({"as_in_a_game"})->UseManualTim
 } // namespace
 
 int main(int argc, char **argv) {
-    benchmark::Initialize(&argc, argv);
-    if (const std::string reason = juice_test::why_not_loopback_only(); !reason.empty()) {
-        std::fprintf(stderr, "Needs a network namespace with only loopback: %s\n", reason.c_str());
-        return 1;
-    }
-    // Standard output is the benchmark's; the library's warnings and errors go to standard error.
-    spdlog::set_default_logger(spdlog::stderr_color_mt("alice"));
-    spdlog::set_level(spdlog::level::warn);
-    const std::filesystem::path bob_log =
-        std::filesystem::temp_directory_path() / ("quillmoor-benchmark-bob-" + std::to_string(::getpid()) + ".log");
-    int exit_code = 0;
-    {
-        Link connected(bob_log);
-        if (const std::string failure = connected.connect(); !failure.empty()) {
-            std::fprintf(stderr, "%s (Bob's log: %s)\n", failure.c_str(), bob_log.string().c_str());
-            exit_code = 1;
-        } else {
-            peers = &connected;
-            benchmark::RunSpecifiedBenchmarks();
-            peers = nullptr;
-            connected.finish();
-        }
-    }
-    benchmark::Shutdown();
-    if (exit_code == 0) {
-        std::filesystem::remove(bob_log);
-    }
-    return exit_code;
+    return test_support::run_benchmarks_over_a_link(argc, argv, "quillmoor-benchmark-bob", spdlog::level::warn, peers);
 }

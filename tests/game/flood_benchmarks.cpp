@@ -5,6 +5,7 @@
 // dropped on her incoming thread. Run inside a loopback-only network namespace:
 //   scripts/in-loopback-netns.sh build/<dir>/tests/game/quillmoor_game_flood_benchmarks
 #include "class_registration.hpp"
+#include "linked_benchmark_main.hpp"
 #include "loopback_network.hpp"
 #include "peer_process.hpp"
 #include "peer_side.hpp"
@@ -19,12 +20,9 @@
 #include <godot_cpp/classes/scene_tree.hpp>
 #include <godot_cpp/classes/window.hpp>
 #include <godot_standin/engine_host.hpp>
-#include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -207,32 +205,5 @@ BENCHMARK(BM_FrameUnderAFlood)
 } // namespace
 
 int main(int argc, char **argv) {
-    benchmark::Initialize(&argc, argv);
-    if (const std::string reason = juice_test::why_not_loopback_only(); !reason.empty()) {
-        std::fprintf(stderr, "Needs a network namespace with only loopback: %s\n", reason.c_str());
-        return 1;
-    }
-    // Standard output is the benchmark's; the library's warnings and errors go to standard error.
-    spdlog::set_default_logger(spdlog::stderr_color_mt("alice"));
-    spdlog::set_level(spdlog::level::err);
-    const std::filesystem::path bob_log =
-        std::filesystem::temp_directory_path() / ("quillmoor-flood-bob-" + std::to_string(::getpid()) + ".log");
-    int exit_code = 0;
-    {
-        FloodedLink connected(bob_log);
-        if (const std::string failure = connected.connect(); !failure.empty()) {
-            std::fprintf(stderr, "%s (Bob's log: %s)\n", failure.c_str(), bob_log.string().c_str());
-            exit_code = 1;
-        } else {
-            flooded_link = &connected;
-            benchmark::RunSpecifiedBenchmarks();
-            flooded_link = nullptr;
-            connected.finish();
-        }
-    }
-    benchmark::Shutdown();
-    if (exit_code == 0) {
-        std::filesystem::remove(bob_log);
-    }
-    return exit_code;
+    return test_support::run_benchmarks_over_a_link(argc, argv, "quillmoor-flood-bob", spdlog::level::err, flooded_link);
 }
