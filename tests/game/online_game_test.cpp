@@ -318,14 +318,23 @@ TEST_F(ThreePlayerGameTest, TheOwnerIsAgreedAnEchoForAnotherPeerIsIgnoredAndADep
         }
     }
 
-    // Stamped four seconds ago: taken as a round trip only by the stamper.
-    ASSERT_TRUE(command(peer(BOB), "ECHO " + std::to_string(CAROL) + " 4000", "ECHOED"));
+    // Stamped four seconds ago: taken as a round trip only by the stamper. Bob's real echo of
+    // Carol's own heartbeat may replace that round trip before her label's next tick, so the
+    // forged echo goes again until her label shows it.
     const auto slow_ping = [](const std::string &line) {
         std::smatch match;
         static const std::regex ping("PING Ping: ([0-9]+) ms");
         return std::regex_match(line, match, ping) && std::stoll(match[1]) >= 1000;
     };
-    EXPECT_TRUE(peer(CAROL).wait_for_line(slow_ping, deadline_in(GAME_LIMIT))) << "Carol took no round trip from it";
+    const Clock::time_point echo_deadline = deadline_in(GAME_LIMIT);
+    std::optional<std::string> slow;
+    while (!slow && Clock::now() < echo_deadline) {
+        const std::size_t from = peer(CAROL).line_count();
+        ASSERT_TRUE(command(peer(BOB), "ECHO " + std::to_string(CAROL) + " 4000", "ECHOED"));
+        slow = peer(CAROL).wait_for_line(slow_ping, std::min(echo_deadline, Clock::now() + std::chrono::seconds{1}),
+                                         from);
+    }
+    EXPECT_TRUE(slow.has_value()) << "Carol took no round trip from it";
     // Alice's label has had a few ticks to show it, had she taken it.
     wait_for_view(
         peer(ALICE), [](const GameView &) { return false; }, std::chrono::seconds{1});
