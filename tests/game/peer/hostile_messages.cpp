@@ -134,12 +134,14 @@ void Floods::start(const std::string &kind, std::uint64_t count, FloodMessages &
 
 std::vector<std::string> Floods::finished() {
     std::vector<std::string> reports;
-    const auto done = [](const Flood &flood) { return flood.sent->load() >= flood.count; };
-    for (const Flood &flood : under_way) {
-        if (done(flood)) {
-            reports.push_back("FLOODED " + flood.kind + " " + std::to_string(flood.count));
+    // One look at each counter: the broadcast thread may finish a flood between two looks, which
+    // would drop it unreported.
+    std::erase_if(under_way, [&reports](const Flood &flood) {
+        if (flood.sent->load() < flood.count) {
+            return false;
         }
-    }
-    std::erase_if(under_way, done);
+        reports.push_back("FLOODED " + flood.kind + " " + std::to_string(flood.count));
+        return true;
+    });
     return reports;
 }
