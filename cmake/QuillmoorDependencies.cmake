@@ -11,15 +11,18 @@ find_package(PkgConfig REQUIRED)
 pkg_check_modules(OPUS REQUIRED IMPORTED_TARGET opus)
 pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
 
-# spdlog in header-only mode over header-only fmt. Debian's compiled libspdlog has lower-case
-# level names baked in; compiled into our own units the names below take effect.
-add_library(quillmoor_logging INTERFACE)
-target_include_directories(quillmoor_logging SYSTEM INTERFACE
+# spdlog over header-only fmt, its implementation compiled by us (shared/logging) rather than in
+# every unit that logs: Debian's compiled libspdlog has lower-case level names baked in; compiled
+# here, the names below take effect. A shared library, so that a process has one registry and one
+# default logger whichever of its libraries logs.
+add_library(quillmoor_logging SHARED ${PROJECT_SOURCE_DIR}/shared/logging/spdlog_library.cpp)
+target_include_directories(quillmoor_logging SYSTEM PUBLIC
   $<TARGET_PROPERTY:spdlog::spdlog_header_only,INTERFACE_INCLUDE_DIRECTORIES>)
-target_compile_definitions(quillmoor_logging INTERFACE
-  SPDLOG_FMT_EXTERNAL
+target_compile_definitions(quillmoor_logging PUBLIC
+  SPDLOG_COMPILED_LIB SPDLOG_FMT_EXTERNAL
   [[SPDLOG_LEVEL_NAMES={"TRACE","DEBUG","INFO","WARNING","ERROR","CRITICAL","OFF"}]])
-target_link_libraries(quillmoor_logging INTERFACE fmt::fmt-header-only Threads::Threads)
+target_link_libraries(quillmoor_logging PUBLIC fmt::fmt-header-only Threads::Threads)
+target_link_options(quillmoor_logging PRIVATE -Wl,--no-undefined)
 
 # Boost.Asio and Beast over OpenSSL. GCC's ThreadSanitizer cannot instrument the memory fences
 # of Asio's handler invocation and warns at each one; the mutexes and atomics that order Asio's

@@ -1,5 +1,11 @@
 include(GoogleTest)
 
+# What the test presets build: every program a test runs (quillmoor_tests, the debug preset) and
+# those of the "threaded" tests alone (quillmoor_threaded_tests, the ThreadSanitizer preset), with
+# the programs and libraries they depend on. Benchmarks and tools stay out of these.
+add_custom_target(quillmoor_tests)
+add_custom_target(quillmoor_threaded_tests)
+
 # quillmoor_add_gtest(<target> SOURCES ... [LIBRARIES ...] [LABELS <label> ...]
 #                     [TSAN_SUPPRESSIONS <file> ...] [LSAN_SUPPRESSIONS <file> ...])
 # One GoogleTest executable; each test case becomes its own ctest entry (its own process).
@@ -13,6 +19,10 @@ function(quillmoor_add_gtest name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} GTest::gmock GTest::gtest GTest::gtest_main)
   quillmoor_warnings(${name})
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+  add_dependencies(quillmoor_tests ${name})
+  if("threaded" IN_LIST ARG_LABELS)
+    add_dependencies(quillmoor_threaded_tests ${name})
+  endif()
 
   # CMake 3.25's discovery splits list-valued PROPERTIES apart, so every property is set from a
   # file that ctest reads after the discovery has left the test names in <target>_TESTS.

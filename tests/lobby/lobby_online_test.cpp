@@ -51,6 +51,21 @@ protected:
                    return rows.find(std::to_string(owner_id) + ":-O") != std::string::npos;
                });
     }
+
+    // A room of two: the server, then a host and a guest started on the lobby, each in a room of
+    // its own, and the guest joined to the host's room by its code. False at the first step that
+    // fails; `room_host` and `room_guest` are set once both clients run.
+    bool set_up_room_of_two(const std::string &guest_name = "guest") {
+        if (!start_server()) {
+            return false;
+        }
+        room_host = &start_client("host", {.start_on_lobby = true});
+        room_guest = &start_client(guest_name, {.start_on_lobby = true});
+        return in_own_room(*room_host) && in_own_room(*room_guest) && join(*room_guest, *room_host);
+    }
+
+    LobbyClient *room_host = nullptr;
+    LobbyClient *room_guest = nullptr;
 };
 
 // Two clients, one from the home screen and one straight on the lobby, meet in a room by its
@@ -153,14 +168,11 @@ TEST_F(LinkedLobbyTest, TwoPlayersMeetInARoomByItsCodeAndUseItsControls) {
 // server made and the link carrying their heartbeats; the owner's game ends for both; play again
 // brings both back to one room over a fresh link.
 TEST_F(LinkedLobbyTest, TwoPlayersPlayAGameEndedByTheOwnerAndPlayAgain) {
-    ASSERT_TRUE(start_server());
-    LobbyClient &host = start_client("host", {.start_on_lobby = true});
-    LobbyClient &guest = start_client("guest", {.start_on_lobby = true});
-    ASSERT_TRUE(in_own_room(host));
-    ASSERT_TRUE(in_own_room(guest));
+    ASSERT_TRUE(set_up_room_of_two());
+    LobbyClient &host = *room_host;
+    LobbyClient &guest = *room_guest;
     const std::int64_t h = host.own_id();
     const std::int64_t g = guest.own_id();
-    ASSERT_TRUE(join(guest, host));
     guest.send("READY " + std::to_string(g));
     ASSERT_TRUE(host.wait_value("ROWS", row(h, true, true, false) + " " + row(g, false, false, true)));
     host.send("READY " + std::to_string(h));
@@ -199,12 +211,9 @@ TEST_F(LinkedLobbyTest, TwoPlayersPlayAGameEndedByTheOwnerAndPlayAgain) {
 // A third player joins a room of two, its links to both members going through the TURN server
 // with the property file's password; then one member leaves, which closes only the links to it.
 TEST_F(LinkedLobbyTest, ThirdPlayerLinksWithBothMembersThroughTheRelayAndALeaveClosesOneLink) {
-    ASSERT_TRUE(start_server());
-    LobbyClient &host = start_client("host", {.start_on_lobby = true});
-    LobbyClient &second = start_client("second", {.start_on_lobby = true});
-    ASSERT_TRUE(in_own_room(host));
-    ASSERT_TRUE(in_own_room(second));
-    ASSERT_TRUE(join(second, host));
+    ASSERT_TRUE(set_up_room_of_two("second"));
+    LobbyClient &host = *room_host;
+    LobbyClient &second = *room_guest;
     LobbyClient &third = start_client("third", {.start_on_lobby = true, .relay_only = true});
     ASSERT_TRUE(in_own_room(third));
     const std::int64_t h = host.own_id();
@@ -249,12 +258,9 @@ TEST_F(LinkedLobbyTest, ThirdPlayerLinksWithBothMembersThroughTheRelayAndALeaveC
 // A joiner held to relayed candidates with a wrong TURN password has no candidate, so its links
 // fail: the join is refused on every client, and the owner's start comes back once it ended.
 TEST_F(LinkedLobbyTest, FailedLinkRefusesTheJoinOnEveryClient) {
-    ASSERT_TRUE(start_server());
-    LobbyClient &host = start_client("host", {.start_on_lobby = true});
-    LobbyClient &second = start_client("second", {.start_on_lobby = true});
-    ASSERT_TRUE(in_own_room(host));
-    ASSERT_TRUE(in_own_room(second));
-    ASSERT_TRUE(join(second, host));
+    ASSERT_TRUE(set_up_room_of_two("second"));
+    LobbyClient &host = *room_host;
+    LobbyClient &second = *room_guest;
     const std::int64_t h = host.own_id();
     const std::int64_t s = second.own_id();
     second.send("READY " + std::to_string(s));
@@ -297,12 +303,9 @@ TEST_F(LinkedLobbyTest, FailedLinkRefusesTheJoinOnEveryClient) {
 // The server stopping under a room of two: both lobbies go offline, their links closed, and the
 // one-player game can still start.
 TEST_F(LinkedLobbyTest, ServerStoppingBringsBothLobbiesOfflineAndTheOnePlayerGameStillStarts) {
-    ASSERT_TRUE(start_server());
-    LobbyClient &host = start_client("host", {.start_on_lobby = true});
-    LobbyClient &guest = start_client("guest", {.start_on_lobby = true});
-    ASSERT_TRUE(in_own_room(host));
-    ASSERT_TRUE(in_own_room(guest));
-    ASSERT_TRUE(join(guest, host));
+    ASSERT_TRUE(set_up_room_of_two());
+    LobbyClient &host = *room_host;
+    LobbyClient &guest = *room_guest;
     const std::int64_t h = host.own_id();
     const std::int64_t g = guest.own_id();
 

@@ -124,10 +124,11 @@ bool LinkReports::report_progress() {
     return false;
 }
 
-void run_peer_loop(InputLines &input, PeerSide &side, const std::function<void(const std::string &)> &handle,
-                   const std::function<void()> &after_poll, const bool &quitting) {
+void run_console_loop(InputLines &input, const std::function<void(const std::string &)> &handle,
+                      const std::function<void()> &frame, const std::function<void()> &after_poll,
+                      const bool &quitting) {
     using Clock = std::chrono::steady_clock;
-    constexpr auto frame = std::chrono::microseconds(1'000'000 / 60);
+    constexpr auto frame_period = std::chrono::microseconds(1'000'000 / 60);
     Clock::time_point next_frame = Clock::now();
     bool input_open = true;
     while (!quitting) {
@@ -139,14 +140,21 @@ void run_peer_loop(InputLines &input, PeerSide &side, const std::function<void(c
             return;
         }
         if (Clock::now() >= next_frame) {
-            side.iterate();
-            next_frame += frame;
+            frame();
+            next_frame += frame_period;
             if (next_frame < Clock::now()) {
-                next_frame = Clock::now() + frame;
+                next_frame = Clock::now() + frame_period;
             }
         }
-        after_poll();
+        if (after_poll) {
+            after_poll();
+        }
     }
+}
+
+void run_peer_loop(InputLines &input, PeerSide &side, const std::function<void(const std::string &)> &handle,
+                   const std::function<void()> &after_poll, const bool &quitting) {
+    run_console_loop(input, handle, [&side] { side.iterate(); }, after_poll, quitting);
 }
 
 int run_peer_program(const std::function<int()> &run) {

@@ -48,8 +48,14 @@ std::optional<PeerArguments> parse_peer_arguments(int argc, char **argv, const s
 
 class PeerSide;
 
-// The loop of a test peer: commands handled as they arrive, engine iterations at 60 per second,
-// `after_poll` after each look at the input. Ends when `quitting` says so or the input ends.
+// The loop of a test process driven through standard input: commands handled as they arrive,
+// `frame` at 60 per second, `after_poll` (when given) after each look at the input. Ends when
+// `quitting` says so or the input ends.
+void run_console_loop(InputLines &input, const std::function<void(const std::string &)> &handle,
+                      const std::function<void()> &frame, const std::function<void()> &after_poll,
+                      const bool &quitting);
+
+// The loop of a test peer: the console loop with the peer side's engine iteration as its frame.
 void run_peer_loop(InputLines &input, PeerSide &side, const std::function<void(const std::string &)> &handle,
                    const std::function<void()> &after_poll, const bool &quitting);
 

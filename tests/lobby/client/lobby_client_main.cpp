@@ -59,8 +59,9 @@
 #include <spdlog/sinks/base_sink.h>
 #include <spdlog/spdlog.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <deque>
 #include <functional>
@@ -84,14 +85,16 @@ bool relay_only = false;
 
 } // namespace
 
-// The program links with --wrap=juice_gather_candidates: every agent the library creates passes
-// here before it gathers.
-extern "C" int __real_juice_gather_candidates(juice_agent_t *agent);
-extern "C" int __wrap_juice_gather_candidates(juice_agent_t *agent) {
+// Defined in the program, this takes the place of the ICE library's function for the library's
+// calls: every agent the library creates passes here before it gathers.
+extern "C" int juice_gather_candidates(juice_agent_t *agent) {
     if (relay_only) {
         juice_testing_force_relay(agent);
     }
-    return __real_juice_gather_candidates(agent);
+    using GatherCandidates = int (*)(juice_agent_t *);
+    static const auto ice_library_gather =
+        reinterpret_cast<GatherCandidates>(dlsym(RTLD_NEXT, "juice_gather_candidates"));
+    return ice_library_gather(agent);
 }
 
 using namespace godot;
@@ -206,31 +209,19 @@ public:
     LobbyClient &operator=(const LobbyClient &) = delete;
 
     int run() {
-        using Clock = std::chrono::steady_clock;
-        constexpr auto frame = std::chrono::microseconds(1'000'000 / 60);
-        Clock::time_point next_frame = Clock::now();
-        bool input_open = true;
-        while (!quitting) {
-            input_open = input.poll(std::chrono::milliseconds(1)) && input_open;
-            while (const std::optional<std::string> line = input.next()) {
-                handle(*line);
-            }
-            if (!input_open) {
-                break;
-            }
-            if (Clock::now() < next_frame) {
-                continue;
-            }
-            // One user step per frame, so each lands on the screen the previous one left.
-            if (!steps.empty()) {
-                const std::function<void()> step = std::move(steps.front());
-                steps.pop_front();
-                step();
-            }
-            standin::EngineHost::get().iteration();
-            next_frame = std::max(next_frame + frame, Clock::now());
-            report(false);
-        }
+        run_console_loop(
+            input, [this](const std::string &line) { handle(line); },
+            [this] {
+                // One user step per frame, so each lands on the screen the previous one left.
+                if (!steps.empty()) {
+                    const std::function<void()> step = std::move(steps.front());
+                    steps.pop_front();
+                    step();
+                }
+                standin::EngineHost::get().iteration();
+                report(false);
+            },
+            {}, quitting);
         return 0;
     }
 
