@@ -57,26 +57,10 @@ public:
 
     // Plays the sync server between the two sides; empty on success.
     std::string connect() {
-        const Clock::time_point deadline = Clock::now() + LINK_LIMIT;
-        std::optional<std::string> alice_sdp;
-        while (!(alice_sdp = alice.local_description(BOB)) && Clock::now() < deadline) {
-            frame();
-        }
-        const std::string bob_sdp_prefix = "SDP " + std::to_string(ALICE) + " ";
-        const std::optional<std::string> bob_sdp = bob.wait_for_prefix(bob_sdp_prefix, deadline);
-        if (!alice_sdp || !bob_sdp) {
-            return "gathering did not finish";
-        }
-        const std::optional<std::string> bob_description = from_hex(bob_sdp->substr(bob_sdp_prefix.size()));
-        if (!bob_description || !alice.apply_remote_description(BOB, *bob_description)) {
-            return "Bob's description was refused";
-        }
-        bob.send("REMOTE " + std::to_string(ALICE) + " " + to_hex(*alice_sdp));
-        while (!alice.is_link_connected() && Clock::now() < deadline) {
-            frame();
-        }
-        if (!alice.is_link_connected() || !bob.wait_for_prefix("CONNECTED", deadline)) {
-            return "the link did not connect";
+        const std::string failure = test_support::link_with_peer_process(alice, ALICE, bob, BOB,
+                                                                         Clock::now() + LINK_LIMIT, [this] { frame(); });
+        if (!failure.empty()) {
+            return failure;
         }
         alice.start_game();
         join_jewel_monitor();
