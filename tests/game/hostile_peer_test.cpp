@@ -134,7 +134,7 @@ protected:
 // gone (four in a row missed) meanwhile, so that the link is still there for a later score.
 class SlowHeartbeatHostileTest : public TwoPlayerHostileTest {
 protected:
-    [[nodiscard]] std::vector<std::string> peer_arguments() const override {
+    [[nodiscard]] std::vector<std::string> timer_arguments() const override {
         return {"--enemy-period", "0.5", "--spear-period", "3600", "--heartbeat-period", "10"};
     }
 };
@@ -143,7 +143,7 @@ protected:
 // what the owner crafts.
 class QuietOwnerHostileTest : public ThreePlayerHostileTest {
 protected:
-    [[nodiscard]] std::vector<std::string> peer_arguments() const override {
+    [[nodiscard]] std::vector<std::string> timer_arguments() const override {
         return {"--enemy-period", "3600", "--spear-period", "3600", "--heartbeat-period", "0.25"};
     }
 };
@@ -421,6 +421,8 @@ TEST_F(TwoPlayerHostileTest, AnEnemyLostToALateSnapshotComesBackButOneReportedDe
     PeerProcess &bob = peer(BOB);
     const GameView before = wait_for_view(bob, [](const GameView &view) { return view.live_enemies.size() >= 4; });
     ASSERT_GE(before.live_enemies.size(), 4U);
+    // Soldiers without rings: nothing but what the case sends kills an enemy.
+    EXPECT_EQ(command(alice, "RING " + std::to_string(ALICE), "RING"), "RING " + std::to_string(ALICE));
     // The newest two: far from the soldiers, so no swing area kills them during the test.
     const std::int64_t late = before.live_enemies.rbegin()->first;
     const std::int64_t reported_dead = std::next(before.live_enemies.rbegin())->first;

@@ -51,6 +51,12 @@ protected:
     [[nodiscard]] std::vector<Member> members() const override { return {{"alice", ALICE}, {"bob", BOB}}; }
 };
 
+// Soldiers with the rings of the soldier's scene.
+class TwoPlayerRingGameTest : public TwoPlayerGameTest {
+protected:
+    [[nodiscard]] bool soldiers_carry_rings() const override { return true; }
+};
+
 class ThreePlayerGameTest : public OnlineGameTest {
 protected:
     [[nodiscard]] std::vector<Member> members() const override {
@@ -132,8 +138,7 @@ TEST_F(TwoPlayerGameTest, AKillDiesOnBothPeersDropsOneJewelEachAndAPickUpIsCount
 
     const GameView before = wait_for_view(bob, [](const GameView &view) { return view.live_enemies.size() >= 2; });
     ASSERT_GE(before.live_enemies.size(), 2U);
-    // The latest: just spawned, still far from the soldiers, so neither a swing area nor a ring
-    // kills it first.
+    // The latest: just spawned, still far from the soldiers, so no swing area kills it first.
     const std::int64_t first = before.live_enemies.rbegin()->first;
 
     // A hit on the peer that does not own the lobby: announced, and the owner's enemy dies too.
@@ -163,7 +168,8 @@ TEST_F(TwoPlayerGameTest, AKillDiesOnBothPeersDropsOneJewelEachAndAPickUpIsCount
     EXPECT_EQ(bob_scored.score_label, std::to_string(value));
 
     // A kill on the owner's peer, picked up on Bob's: both totals become two jewels' worth. The
-    // enemy is picked now: one picked with the first would have had time to walk into a ring.
+    // enemy is picked now: one picked with the first would have had time to walk up to a soldier,
+    // whose touch would collect its jewel.
     const GameView later = wait_for_view(
         bob, [&](const GameView &view) { return !view.live_enemies.empty() && view.live_enemies.rbegin()->first > first; });
     ASSERT_FALSE(later.live_enemies.empty());
@@ -184,7 +190,7 @@ TEST_F(TwoPlayerGameTest, AKillDiesOnBothPeersDropsOneJewelEachAndAPickUpIsCount
 // Each soldier carries its ring of orbiting weapons on every peer. Nobody attacks and no spear
 // falls, so only a ring kills: an enemy that walks into one dies on both peers, each drops one
 // jewel for it, and its pick-up is counted once.
-TEST_F(TwoPlayerGameTest, AnEnemyWalkingIntoARingDiesOnBothPeersWithOneJewelCountedOnce) {
+TEST_F(TwoPlayerRingGameTest, AnEnemyWalkingIntoARingDiesOnBothPeersWithOneJewelCountedOnce) {
     ASSERT_NO_FATAL_FAILURE(link_up());
     PeerProcess &alice = peer(ALICE);
     PeerProcess &bob = peer(BOB);

@@ -2,12 +2,13 @@
 // input and reporting on its standard output, one line each (its log goes to standard error).
 //
 //   game_peer --local ID --remote ID [--remote ID ...] --request ID --project DIR [--owner ID]
-//             [--enemy-period S] [--spear-period S] [--heartbeat-period S]
+//             [--enemy-period S] [--spear-period S] [--heartbeat-period S] [--no-rings]
 //
 // The session holds the local and the remote players (spawn points in the order of the ids);
 // the lobby owner is --owner, else the lowest id. The peer keeps a connection to a sync server of
 // its own open. Once every link and that connection are up, the game screen starts as a switch
-// starts it (one soldier per player); the periods override the level's timers.
+// starts it (one soldier per player); the periods override the level's timers. With --no-rings
+// the soldiers' orbiting weapons are taken off as the game starts, so only what a case does kills.
 //
 // Out: "SDP <remote> <hex>" once the description of the stream to that player is ready;
 // "CONNECTED" once every link is up and the game screen is in; "FAILED" when a link failed before;
@@ -113,6 +114,7 @@ namespace {
 constexpr const char *ENEMY_PERIOD = "--enemy-period";
 constexpr const char *SPEAR_PERIOD = "--spear-period";
 constexpr const char *HEARTBEAT_PERIOD = "--heartbeat-period";
+constexpr const char *NO_RINGS = "--no-rings";
 
 PeerSide::Ids ids_of(const PeerArguments &arguments) {
     return {arguments.local_player, arguments.remote_players, arguments.ice_request, arguments.lobby_owner};
@@ -270,11 +272,31 @@ private:
         root->add_child(screen);
         tree()->set_current_scene(screen);
         screen_id = ObjectID(screen->get_instance_id());
+        if (arguments.has_flag(NO_RINGS)) {
+            take_off_rings(screen);
+        }
         auto *reporter = memnew(DepartureReporter);
         reporter->set_name("DepartureReporter");
         root->add_child(reporter);
         reporter->watch(screen, side.ids().owner());
         say("CONNECTED");
+    }
+
+    // Frees every soldier's orbiters, and their weapons with them, before any physics step.
+    static void take_off_rings(GameScreen *screen) {
+        const auto *session = screen->get_node<GameSessionData>(GameSessionData::NODE_PATH);
+        for (const auto &[player_id, player] : session->get_players()) {
+            const std::optional<Node3D *> soldier = screen->get_soldiers().get_player_from_id(player_id);
+            if (!soldier) {
+                continue;
+            }
+            for (int index = (*soldier)->get_child_count() - 1; index >= 0; --index) {
+                if (auto *orbiter = Object::cast_to<Orbiter>((*soldier)->get_child(index))) {
+                    (*soldier)->remove_child(orbiter);
+                    memdelete(orbiter);
+                }
+            }
+        }
     }
 
     void report_latency() {
@@ -551,11 +573,11 @@ private:
 
 int main(int argc, char **argv) {
     const std::optional<PeerArguments> arguments =
-        parse_peer_arguments(argc, argv, {}, {ENEMY_PERIOD, SPEAR_PERIOD, HEARTBEAT_PERIOD});
+        parse_peer_arguments(argc, argv, {NO_RINGS}, {ENEMY_PERIOD, SPEAR_PERIOD, HEARTBEAT_PERIOD});
     if (!arguments) {
         std::fprintf(stderr,
                      "usage: %s --local ID --remote ID [--remote ID ...] --request ID --project DIR [--owner ID] "
-                     "[--enemy-period S] [--spear-period S] [--heartbeat-period S]\n",
+                     "[--enemy-period S] [--spear-period S] [--heartbeat-period S] [--no-rings]\n",
                      argv[0]);
         return 2;
     }

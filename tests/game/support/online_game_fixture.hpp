@@ -141,11 +141,23 @@ class OnlineGameTest : public test_support::PeersFixture {
 protected:
     [[nodiscard]] std::filesystem::path peer_executable() const override { return QUILLMOOR_GAME_PEER_PATH; }
 
+    [[nodiscard]] std::vector<std::string> peer_arguments() const final {
+        std::vector<std::string> arguments = timer_arguments();
+        if (!soldiers_carry_rings()) {
+            arguments.emplace_back("--no-rings");
+        }
+        return arguments;
+    }
+
     // Enemies every half second on the owner; spears only when a test asks; a heartbeat every
     // quarter of a second, so a silent peer is reported within about a second.
-    [[nodiscard]] std::vector<std::string> peer_arguments() const override {
+    [[nodiscard]] virtual std::vector<std::string> timer_arguments() const {
         return {"--enemy-period", "0.5", "--spear-period", "3600", "--heartbeat-period", "0.25"};
     }
+
+    // Off unless a case watches the rings: an enemy that walks into one dies, so a case that
+    // needs its enemies and jewels to stay as they are would depend on where they walk.
+    [[nodiscard]] virtual bool soldiers_carry_rings() const { return false; }
 
     PeerProcess &peer(std::int64_t player_id) {
         for (std::size_t index = 0; index < team.size(); ++index) {
