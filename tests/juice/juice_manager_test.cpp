@@ -9,6 +9,7 @@
 #include "util/enum_util.h"
 #include "util/log_rate_limiter.h"
 
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <godot_standin_harness/log_capture.hpp>
 #include <gtest/gtest.h>
@@ -156,8 +157,10 @@ TEST_F(JuiceManagerTest, AgentsPastWhatARoomHoldsAreRefused) {
     EXPECT_FALSE(manager->create_stream(options_for(99)));
 
     EXPECT_EQ(fake_juice::agents().size(), JuiceManager::MAX_AGENTS);
-    EXPECT_THAT(lines_at("WARNING"), ElementsAre("Refusing a Juice agent for communication to player 99: 3 agents "
-                                                 "are open, one per other player a room holds"));
+    EXPECT_THAT(lines_at("WARNING"),
+                ElementsAre(fmt::format("Refusing a Juice agent for communication to player 99: {} agents are open, "
+                                        "one per other player a room holds",
+                                        JuiceManager::MAX_AGENTS)));
     EXPECT_EQ(manager->get_stream_id(99), std::nullopt);
     EXPECT_TRUE(manager->disconnect_player(1));
     EXPECT_TRUE(manager->create_stream(options_for(99)));

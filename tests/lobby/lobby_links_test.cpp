@@ -12,6 +12,7 @@
 #include "sync/game_room.h"
 #include "util/gd_colours.h"
 
+#include <fmt/format.h>
 #include <godot_cpp/classes/button.hpp>
 #include <godot_cpp/classes/item_list.hpp>
 #include <godot_cpp/core/object.hpp>
@@ -160,7 +161,7 @@ TEST_F(LobbyLinksTest, RepeatedAboutToJoinKeepsOneStreamPerPlayer) {
 // is refused at once, as a stream that cannot be created.
 TEST_F(LobbyLinksTest, AgentsStayWithinWhatARoomHoldsWhateverTheServerAnnounces) {
     constexpr std::int64_t ANNOUNCED = 500;
-    static_assert(game_room::MAX_PEER_LINKS == 3, "a room of four: three others");
+    constexpr auto LINKS = static_cast<std::int64_t>(game_room::MAX_PEER_LINKS);
     LobbyScreen *lobby = boot_online();
     ASSERT_NE(lobby, nullptr);
 
@@ -174,14 +175,16 @@ TEST_F(LobbyLinksTest, AgentsStayWithinWhatARoomHoldsWhateverTheServerAnnounces)
             with_stream.push_back(id);
         }
     }
-    EXPECT_EQ(with_stream, (std::vector<std::int64_t>{1000, 1001, 1002}));
+    std::vector<std::int64_t> first(static_cast<std::size_t>(LINKS));
+    std::iota(first.begin(), first.end(), 1000);
+    EXPECT_EQ(with_stream, first);
     const std::vector<SdpReport> reports = link_messages::sdp_reports(requests(ANNOUNCED));
     EXPECT_EQ(reports.size(), static_cast<std::size_t>(ANNOUNCED));
     EXPECT_EQ(std::count_if(reports.begin(), reports.end(), [](const SdpReport &report) { return report.success; }),
-              3);
+              LINKS);
     EXPECT_EQ(count_log("Refusing a Juice agent for communication to player", "WARNING"),
-              static_cast<std::size_t>(ANNOUNCED) - 3U);
-    EXPECT_EQ(lobby->get_pending_ice_joins().size(), 3U);
+              static_cast<std::size_t>(ANNOUNCED - LINKS));
+    EXPECT_EQ(lobby->get_pending_ice_joins().size(), static_cast<std::size_t>(LINKS));
 }
 
 // Out of descriptors the ICE library creates no agent: the process goes on, the lobby reports
@@ -237,25 +240,32 @@ TEST_P(CreateStreamsWithoutMembersTest, OpensNothingAndSendsNothing) {
 // A list naming more members than a room holds is refused before any agent is made, reported
 // as the first stream past the bound; a full room's list is opened whole.
 TEST_F(LobbyLinksTest, CreateStreamsForMoreMembersThanARoomHoldsIsRefused) {
+    constexpr std::size_t LISTED = 100000;
     LobbyScreen *lobby = boot_online(30);
     ASSERT_NE(lobby, nullptr);
     open_member_stream(lobby, 99, 400);
-    std::vector<std::int64_t> ids(2000);
+    std::vector<std::int64_t> ids(LISTED);
     std::iota(ids.begin(), ids.end(), 1000);
+    const std::int64_t first_refused = 1000 + static_cast<std::int64_t>(game_room::MAX_PEER_LINKS);
 
     lobby->sync_on_message(link_messages::create_streams(ids, 502));
 
-    EXPECT_EQ(link_messages::sdp_reports(requests(1)), (std::vector<SdpReport>{{false, 1003, "", 502}}));
-    EXPECT_EQ(count_log("Refusing ICE streams to 2000 players: a room holds 3 other players", "WARNING"), 1U);
+    EXPECT_EQ(link_messages::sdp_reports(requests(1)), (std::vector<SdpReport>{{false, first_refused, "", 502}}));
+    EXPECT_EQ(count_log(fmt::format("Refusing ICE streams to {} players: a room holds {} other players", LISTED,
+                                    game_room::MAX_PEER_LINKS),
+                        "WARNING"),
+              1U);
     EXPECT_EQ(count_log("Creating NAT stream for player"), 1U) << "only the member stream made before";
-    for (const std::int64_t id : {99, 1000, 1001, 1002, 1003}) {
+    for (const std::int64_t id : {std::int64_t{99}, std::int64_t{1000}, first_refused - 1, first_refused}) {
         EXPECT_EQ(traversal()->get_stream_id(id), std::nullopt) << id;
     }
     forget_requests();
 
-    lobby->sync_on_message(link_messages::create_streams(std::vector<std::int64_t>{1000, 1001, 1002}, 503));
-    EXPECT_EQ(link_messages::sdp_reports(requests(3)).size(), 3U);
-    for (const std::int64_t id : {1000, 1001, 1002}) {
+    // A full room's list: every other member linked.
+    const std::vector<std::int64_t> full_room(ids.begin(), ids.begin() + (first_refused - 1000));
+    lobby->sync_on_message(link_messages::create_streams(full_room, 503));
+    EXPECT_EQ(link_messages::sdp_reports(requests(full_room.size())).size(), full_room.size());
+    for (const std::int64_t id : full_room) {
         EXPECT_EQ(traversal()->get_stream_id(id), 503) << id;
     }
 }

@@ -2,6 +2,8 @@
 // ownership, characters, ready flags and kicks, their refusals, and reports no server should send.
 #include "support/lobby_room_fixture.hpp"
 
+#include "sync/game_room.h"
+
 #include <godot_cpp/classes/button.hpp>
 #include <godot_cpp/classes/label.hpp>
 #include <godot_cpp/classes/option_button.hpp>
@@ -31,19 +33,33 @@ std::string text_of(const String &text) {
 using PlayerChangesTest = LobbyRoomTest;
 
 // A server announcing joins into a full room cannot add rows past what a room holds; a player
-// already shown may still be announced again.
-TEST_F(PlayerChangesTest, JoinsIntoAFullRoomAddNoRow) {
-    ASSERT_NE(boot_in_room_with({other_player(20), other_player(30), other_player(40)}), nullptr);
+// already shown may still be announced again. A join ignored for want of room has ended all the
+// same: it holds the start back no longer.
+TEST_F(PlayerChangesTest, JoinsIntoAFullRoomAddNoRowAndEndTheirPendingJoin) {
+    std::vector<Player> full{local_player(true, true)};
+    std::vector<std::int64_t> shown{LOCAL_ID};
+    for (std::int64_t id = 20; full.size() < game_room::MAX_PLAYERS; ++id) {
+        full.push_back(other_player(id, true));
+        shown.push_back(id);
+    }
+    ASSERT_NE(boot_in_room(room_of(full)), nullptr);
+    ASSERT_EQ(row_ids_in_order(), shown) << "a room of as many as a room holds is shown whole";
+    ASSERT_FALSE(start_button()->is_disabled());
+    start_join(100);
+    ASSERT_TRUE(start_button()->is_disabled());
 
     for (std::int64_t id = 100; id < 1100; ++id) {
         feed(server_messages::player_changed(flatsync::GameRoomPlayerState_PlayerJoined, other_player(id)));
     }
-    feed(server_messages::player_changed(flatsync::GameRoomPlayerState_PlayerJoined, other_player(30)));
+    feed(server_messages::player_changed(flatsync::GameRoomPlayerState_PlayerJoined, other_player(30, true)));
 
-    EXPECT_EQ(row_ids_in_order(), (std::vector<std::int64_t>{LOCAL_ID, 20, 30, 40}));
-    EXPECT_EQ(count_log("Ignoring player 100 (Player100) joining: the room already shows 4 players", "WARNING"), 1U);
-    EXPECT_EQ(count_log("joining: the room already shows 4 players, as many as a room holds"), 1000U);
+    EXPECT_EQ(row_ids_in_order(), shown);
+    const std::string full_room = "the room already shows " + std::to_string(game_room::MAX_PLAYERS) + " players";
+    EXPECT_EQ(count_log("Ignoring player 100 (Player100) joining: " + full_room, "WARNING"), 1U);
+    EXPECT_EQ(count_log("joining: " + full_room + ", as many as a room holds"), 1000U);
     EXPECT_EQ(chat().back(), (ChatLine{"Player30 has joined the room", false}));
+    EXPECT_TRUE(pending_joins().empty());
+    EXPECT_FALSE(start_button()->is_disabled());
 }
 
 // A joining player gets a "Not ready" row in red, its link set-up is over, the voices go over the

@@ -14,6 +14,7 @@
 #include <godot_cpp/classes/scroll_container.hpp>
 #include <godot_cpp/classes/v_scroll_bar.hpp>
 #include <godot_standin_harness/user_input.hpp>
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -182,6 +183,15 @@ struct CountCase {
     std::vector<std::int64_t> shown;
 };
 
+// The local player's id, then `others` more from 20 up, ascending.
+std::vector<std::int64_t> local_and_others(std::size_t others) {
+    std::vector<std::int64_t> ids{LOCAL_ID};
+    for (std::int64_t id = 20; ids.size() <= others; ++id) {
+        ids.push_back(id);
+    }
+    return ids;
+}
+
 void PrintTo(const CountCase &row, std::ostream *out) {
     *out << row.name;
 }
@@ -219,10 +229,9 @@ INSTANTIATE_TEST_SUITE_P(
                       CountCase{"Negative", -1, std::vector<std::int64_t>{LOCAL_ID, 20}, {LOCAL_ID, 20}},
                       CountCase{"ListLeftOut", 3, std::nullopt, {}},
                       CountCase{"Zero", 0, std::vector<std::int64_t>{LOCAL_ID}, {}},
-                      CountCase{"MoreThanARoomHolds",
-                                std::nullopt,
-                                std::vector<std::int64_t>{LOCAL_ID, 20, 30, 40, 50, 60},
-                                {LOCAL_ID, 20, 30, 40}}),
+                      CountCase{"RoomOfSix", std::nullopt, local_and_others(5), local_and_others(5)},
+                      CountCase{"MoreThanARoomHolds", std::nullopt, local_and_others(game_room::MAX_PLAYERS + 1),
+                                local_and_others(game_room::MAX_PLAYERS - 1)}),
     [](const auto &row) { return std::string(row.param.name); });
 
 // A server listing a hundred thousand players: the lobby reads as many as a room holds, says how
@@ -232,8 +241,12 @@ TEST_F(LobbyRoomTest, HugeSnapshotIsReadOnlyAsFarAsARoomHolds) {
     constexpr std::int64_t LISTED = 100000;
     ASSERT_NE(boot_in_room_with({other_player(20), other_player(30)}), nullptr);
     std::vector<Player> listed{other_player(50), other_player(30), other_player(40, false, true), local_player(false)};
+    std::vector<std::int64_t> expected{40, LOCAL_ID, 30, 50};
     for (std::int64_t id = 1000; listed.size() < static_cast<std::size_t>(LISTED); ++id) {
         listed.push_back(other_player(id));
+        if (expected.size() < game_room::MAX_PLAYERS) {
+            expected.push_back(id);
+        }
     }
     const std::uint64_t frames_before = Engine::get_singleton()->get_process_frames();
 
@@ -241,14 +254,29 @@ TEST_F(LobbyRoomTest, HugeSnapshotIsReadOnlyAsFarAsARoomHolds) {
     engine.iterations(3);
 
     EXPECT_GE(Engine::get_singleton()->get_process_frames(), frames_before + 3);
-    static_assert(game_room::MAX_PLAYERS == 4, "a room of four");
-    const std::vector<std::int64_t> expected{40, LOCAL_ID, 30, 50};
     EXPECT_EQ(row_ids_in_order(), expected);
     std::vector<std::int64_t> children;
     players()->for_each_player([&](LobbyPlayer *row) { children.push_back(row->get_player_id()); });
     EXPECT_EQ(children, expected) << "the child order is the order on screen";
-    EXPECT_EQ(players()->get_player_count(), 4);
-    EXPECT_EQ(count_log("Leaving out 99996 of the 100000 players of the room snapshot: a room holds 4", "WARNING"), 1U);
+    EXPECT_EQ(static_cast<std::size_t>(players()->get_player_count()), game_room::MAX_PLAYERS);
+    EXPECT_EQ(count_log(fmt::format("Leaving out {} of the 100000 players of the room snapshot: a room holds {}",
+                                    LISTED - static_cast<std::int64_t>(game_room::MAX_PLAYERS), game_room::MAX_PLAYERS),
+                        "WARNING"),
+              1U);
+}
+
+// A room as large as a room may be is shown whole, without a warning.
+TEST_F(LobbyRoomTest, SnapshotOfARoomAsLargeAsARoomHoldsIsShownWhole) {
+    std::vector<Player> listed{local_player()};
+    std::vector<std::int64_t> expected{LOCAL_ID};
+    for (std::int64_t id = 20; listed.size() < game_room::MAX_PLAYERS; ++id) {
+        listed.push_back(other_player(id));
+        expected.push_back(id);
+    }
+    ASSERT_NE(boot_in_room(room_of(listed)), nullptr);
+
+    EXPECT_EQ(row_ids_in_order(), expected);
+    EXPECT_EQ(count_log("Leaving out", "WARNING"), 0U);
 }
 
 // A room whose difficulty the selector cannot show keeps the one shown.

@@ -71,6 +71,9 @@ std::unique_ptr<sync_events::SyncEvent> LobbyScreen::process_player_joined(const
         static_cast<std::size_t>(lobby_players_list->get_player_count()) >= game_room::MAX_PLAYERS) {
         SPDLOG_WARN("Ignoring player {} ({}) joining: the room already shows {} players, as many as a room holds", id,
                     player_name, game_room::MAX_PLAYERS);
+        // The join has ended all the same: it must not keep the start button disabled.
+        pending_ice_joins.erase(id);
+        enable_start_button_if_applicable();
         return nullptr;
     }
     lobby_players_list->get_or_create_lobby_player(id)

@@ -30,6 +30,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <vector>
 
 using namespace godot;
 using lobby_records::character_of;
@@ -73,6 +74,40 @@ std::uint32_t readable_player_count(const flatsync::GameRoomSnapshotResponse *sn
         return room_size;
     }
     return listed;
+}
+
+// The players of a move to the game, each id once, as many as a room holds: the local player's
+// first entry wherever it stands (the game needs its own soldier), then the others in the
+// server's order. What a room cannot hold is left out with one warning.
+std::vector<const flatsync::GamePlayer *>
+players_of_move(const flatbuffers::Vector<flatbuffers::Offset<flatsync::GamePlayer>> &listed, std::int64_t local_id) {
+    std::vector<const flatsync::GamePlayer *> kept;
+    std::unordered_set<std::int64_t> kept_ids;
+    std::size_t left_out = 0;
+    const auto keep = [&](const flatsync::GamePlayer *entry) {
+        if (kept_ids.contains(entry->player_id())) {
+            return;
+        }
+        if (kept.size() == game_room::MAX_PLAYERS) {
+            ++left_out;
+            return;
+        }
+        kept_ids.insert(entry->player_id());
+        kept.push_back(entry);
+    };
+    const auto local = std::find_if(listed.begin(), listed.end(),
+                                    [local_id](const flatsync::GamePlayer *entry) { return entry->player_id() == local_id; });
+    if (local != listed.end()) {
+        keep(*local);
+    }
+    for (const flatsync::GamePlayer *entry : listed) {
+        keep(entry);
+    }
+    if (left_out > 0) {
+        SPDLOG_WARN("Leaving out {} of the {} entries of the move to the game: a room holds {} players", left_out,
+                    listed.size(), game_room::MAX_PLAYERS);
+    }
+    return kept;
 }
 
 } // namespace
@@ -226,7 +261,7 @@ LobbyScreen::process_move_to_game_screen(const flatsync::MoveToGameScreenRespons
     }
     if (game_session_data != nullptr) {
         game_session_data->clear();
-        for (const flatsync::GamePlayer *entry : *move->players()) {
+        for (const flatsync::GamePlayer *entry : players_of_move(*move->players(), local_player_id)) {
             const GamePlayer record = GamePlayer::from(entry);
             if (entry->player_id() == local_player_id) {
                 game_session_data->set_is_lobby_owner(entry->is_lobby_owner());
