@@ -7,6 +7,7 @@
 #include <godot_cpp/classes/node3d.hpp>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -412,6 +413,37 @@ TEST_F(GoldManagerTest, AFloodOfPeerDropsStopsAtTheJewelCap) {
     receive(game_events::GoldSpawned(flood + 1, Vector3(0.0F, 20.0F, 0.0F)));
     engine.process_frames(1);
     EXPECT_NE(jewel(flood + 1), nullptr);
+}
+
+// A peer that keeps the scene at the cap, freeing one jewel with a pick-up and then sending two
+// drops (the first fits, the second does not), starts a new spell at the cap every other frame:
+// its line still comes at most once a second.
+TEST_F(GoldManagerTest, APickUpAndTwoDropsAtTheCapLeaveAboutOneLineASecond) {
+    start(true);
+    std::int64_t next_id = 1;
+    for (; next_id <= static_cast<std::int64_t>(GoldManager::MAX_JEWELS); ++next_id) {
+        enemy_died(next_id, Vector3(1.0F, 0.0F, 2.0F));
+    }
+    ASSERT_EQ(static_cast<std::size_t>(container->get_child_count()), GoldManager::MAX_JEWELS);
+
+    constexpr int ROUNDS = 50;
+    const auto began = std::chrono::steady_clock::now();
+    std::int64_t picked = 1;
+    for (int round = 0; round < ROUNDS; ++round) {
+        while (jewel(picked) == nullptr) {
+            ++picked;
+        }
+        receive(game_events::GoldCollected(picked));
+        ASSERT_EQ(static_cast<std::size_t>(jewels_after_frame()), GoldManager::MAX_JEWELS - 1);
+        receive(game_events::GoldSpawned(next_id++, Vector3(0.0F, 20.0F, 0.0F)));
+        receive(game_events::GoldSpawned(next_id++, Vector3(0.0F, 20.0F, 0.0F)));
+        ASSERT_EQ(static_cast<std::size_t>(jewels_after_frame()), GoldManager::MAX_JEWELS);
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+
+    const std::size_t lines = engine.count_log_messages("jewels lie in the scene already", "WARNING");
+    EXPECT_GE(lines, 1U);
+    EXPECT_LE(static_cast<double>(lines), 1.0 + seconds) << ROUNDS << " spells at the cap in " << seconds << " s";
 }
 
 // Deaths here count toward the same cap: over it a death drops no jewel and announces none.

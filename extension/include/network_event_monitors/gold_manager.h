@@ -89,7 +89,8 @@ protected:
 
 private:
     [[nodiscard]] bool holds_or_collected(std::int64_t gold_id) const;
-    // False when "GoldContainer" holds the cap of jewels, reported once until there is room again.
+    // False when "GoldContainer" holds the cap of jewels, reported once until there is room again
+    // (and at most once a second).
     bool has_room_for_jewel(std::int64_t gold_id);
     void drop_jewel(std::int64_t gold_id, const godot::Vector3 &position);
 

@@ -134,7 +134,9 @@ bool GoldManager::has_room_for_jewel(std::int64_t gold_id) {
         return true;
     }
     if (!jewel_cap_reported) {
-        SPDLOG_WARN("No jewel {}: {} jewels lie in the scene already", gold_id, MAX_JEWELS);
+        // Once per spell at the cap, and rate-limited as well: a peer's pick-up followed by two
+        // drops ends a spell and starts the next one every frame.
+        SPDLOG_PEER_WARN("No jewel {}: {} jewels lie in the scene already", gold_id, MAX_JEWELS);
         jewel_cap_reported = true;
     }
     return false;
