@@ -28,6 +28,9 @@ using namespace online_game;
 constexpr std::int64_t RESIDENT_GROWTH_LIMIT_KB = 64 * 1024;
 // What all of a victim's inboxes may hold at once: a few MiB.
 constexpr std::size_t INBOX_BYTES_LIMIT = 4 * 1024 * 1024;
+// What a victim's inboxes may still hold once it has caught up with a flood: a soldier state or
+// two between frames.
+constexpr std::size_t CAUGHT_UP_MESSAGES = 8;
 // Generous for a hundred thousand datagrams from a sanitized peer.
 constexpr std::chrono::seconds FLOOD_LIMIT{180};
 
@@ -284,7 +287,17 @@ TEST_F(SlowHeartbeatHostileTest, FloodsOfGoldMessagesKeepTheInboxesSmallAndALate
     EXPECT_LT(most_resident_kb - before->resident_kb, RESIDENT_GROWTH_LIMIT_KB)
         << before->resident_kb << " kB before, at most " << most_resident_kb << " kB during the flood";
 
-    // The flood is over: the next valid score shows within 5 s.
+    // Bob has sent all of it, but Alice may still be draining it: a score arriving at a full inbox
+    // is dropped like the flood's own. Once her inboxes hold no more than a few messages, the
+    // flood is over there too (the last datagrams in flight cannot fill them again), and the next
+    // valid score shows within 5 s.
+    ASSERT_TRUE(test_support::wait_until(
+        [&] {
+            const std::optional<Memory> now = memory_of(alice);
+            return now && now->inbox_messages <= CAUGHT_UP_MESSAGES;
+        },
+        FLOOD_LIMIT))
+        << "Alice never drained the flood";
     ASSERT_TRUE(command(bob, "SEND-SCORE 4242", "SENT SCORE"));
     const GameView scored = wait_for_view(
         alice, [](const GameView &view) { return view.score_label == "4242"; }, std::chrono::seconds{5});
