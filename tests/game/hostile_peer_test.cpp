@@ -203,19 +203,22 @@ TEST_F(QuietOwnerHostileTest, SnapshotsOfNewEnemiesLeaveNoMoreJewelsThanTheCapAn
         count_text(read_log("bob.log"), ": " + std::to_string(limits.jewel_cap) + " jewels lie in the scene already"),
         1U);
 
-    // Still under attack, Bob's soldier walks as far as it would in about a second.
+    // Still under attack, Bob's soldier walks about as far in a second and a half of his game's
+    // time as it would unattacked (at 5 units a second, less the moments before the key is
+    // down). Game time, since a loaded machine slows his frames whatever the flood does.
     ASSERT_TRUE(command(alice, "FLOOD spawn 20", "FLOODING"));
-    const Position bob_before = view_of(bob).value_or(GameView{}).soldiers[BOB];
+    const GameView bob_before = view_of(bob).value_or(GameView{});
+    ASSERT_TRUE(bob_before.soldiers.contains(BOB));
     ASSERT_TRUE(command(bob, "PRESS ui_up", "PRESSED"));
+    constexpr std::uint64_t WALK_FRAMES = 90;
     const GameView moved = wait_for_view(
-        bob,
-        [&](const GameView &view) {
-            return view.soldiers.contains(BOB) && view.soldiers.at(BOB).distance_to(bob_before) > 3.0F;
-        },
-        std::chrono::seconds{10});
+        bob, [&](const GameView &view) { return view.physics_frames >= bob_before.physics_frames + WALK_FRAMES; });
     ASSERT_TRUE(command(bob, "RELEASE ui_up", "RELEASED"));
+    ASSERT_GE(moved.physics_frames, bob_before.physics_frames + WALK_FRAMES) << "Bob's game stopped";
     ASSERT_TRUE(moved.soldiers.contains(BOB));
-    EXPECT_GT(moved.soldiers.at(BOB).distance_to(bob_before), 3.0F) << "from " << bob_before;
+    EXPECT_GT(moved.soldiers.at(BOB).distance_to(bob_before.soldiers.at(BOB)), 3.0F)
+        << "from " << bob_before.soldiers.at(BOB) << " in " << moved.physics_frames - bob_before.physics_frames
+        << " physics frames";
     EXPECT_LE(view_of(carol).value_or(GameView{}).jewels.size(), limits.jewel_cap);
 }
 
@@ -452,13 +455,17 @@ TEST_F(TwoPlayerHostileTest, AnEnemyLostToALateSnapshotComesBackButOneReportedDe
 
     const GameView back = wait_for_view(bob, [&](const GameView &view) { return view.live_enemies.contains(late); });
     EXPECT_TRUE(back.live_enemies.contains(late)) << "enemy " << late << " never came back";
+    // Y's death runs its course on Bob (its node gone, as after any death)...
+    const GameView y_gone =
+        wait_for_view(bob, [&](const GameView &view) { return !view.has_enemy(reported_dead); });
+    ASSERT_FALSE(y_gone.has_enemy(reported_dead)) << "enemy " << reported_dead << " never finished dying";
+    // ...and a few more of the owner's snapshots, all listing Y alive, do not bring it back.
+    const GameView later = wait_for_view(
+        bob, [](const GameView &) { return false; }, std::chrono::seconds{1});
     const GameView owner = view_of(alice).value_or(GameView{});
     ASSERT_TRUE(owner.live_enemies.contains(reported_dead))
         << "the owner's enemy died there too: the case shows nothing";
     ASSERT_TRUE(owner.live_enemies.contains(late));
-    // A few more of the owner's snapshots listing Y alive.
-    const GameView later = wait_for_view(
-        bob, [](const GameView &) { return false; }, std::chrono::seconds{1});
     EXPECT_FALSE(later.has_enemy(reported_dead)) << "enemy " << reported_dead << " came back";
     EXPECT_TRUE(later.live_enemies.contains(late));
 }

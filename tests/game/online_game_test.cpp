@@ -222,41 +222,34 @@ TEST_F(TwoPlayerRingGameTest, AnEnemyWalkingIntoARingDiesOnBothPeersWithOneJewel
         }
     }
 
-    // The owner's enemies as last seen alive, until one of them is dead or gone.
-    std::map<std::int64_t, Position> last_alive;
-    std::optional<std::int64_t> victim;
-    const GameView owner_view = wait_for_view(alice, [&](const GameView &view) {
-        for (const auto &[id, position] : last_alive) {
-            if (!view.live_enemies.contains(id)) {
-                victim = id;
-                return true;
-            }
-        }
-        for (const auto &[id, position] : view.live_enemies) {
-            last_alive[id] = position;
-        }
-        return false;
-    });
-    ASSERT_TRUE(victim.has_value()) << "no enemy died";
-    // Where it was last seen: within a ring's reach (the weapon's and the enemy's size, and a poll's
-    // walk) of a soldier.
+    // The first death on the owner's peer, where the enemy was when it died: within a ring's
+    // reach (the weapon's and the enemy's size) of a soldier, none of which moves.
+    const std::optional<std::string> death = alice.wait_for_prefix("DEATH ", deadline_in(GAME_LIMIT));
+    ASSERT_TRUE(death.has_value()) << "no enemy died";
+    std::istringstream words(*death);
+    std::string word;
+    std::int64_t victim_id = 0;
+    Position died_at;
+    ASSERT_TRUE(words >> word >> victim_id >> died_at.x >> died_at.y >> died_at.z) << *death;
+    const GameView owner_view = view_of(alice).value_or(GameView{});
+    ASSERT_EQ(owner_view.soldiers.size(), 2U);
     float nearest = std::numeric_limits<float>::max();
     for (const auto &[player, position] : owner_view.soldiers) {
-        nearest = std::min(nearest, on_ground(last_alive.at(*victim)).distance_to(on_ground(position)));
+        nearest = std::min(nearest, on_ground(died_at).distance_to(on_ground(position)));
     }
-    EXPECT_LT(nearest, ring_radius + 1.5F) << "enemy " << *victim << " died away from every ring";
+    EXPECT_LT(nearest, ring_radius + 1.5F) << "enemy " << victim_id << " died at " << died_at << ", away from every ring";
 
-    const auto dropped = [id = *victim](const GameView &view) {
+    const auto dropped = [id = victim_id](const GameView &view) {
         return view.jewels.count(id) == 1 && !view.has_enemy(id);
     };
     for (PeerProcess *side : {&alice, &bob}) {
         const GameView after = wait_for_view(*side, dropped);
-        EXPECT_EQ(after.jewels.count(*victim), 1U) << "one jewel per enemy id on each peer";
-        EXPECT_FALSE(after.has_enemy(*victim));
+        EXPECT_EQ(after.jewels.count(victim_id), 1U) << "one jewel per enemy id on each peer";
+        EXPECT_FALSE(after.has_enemy(victim_id));
     }
 
-    ASSERT_TRUE(command(bob, "COLLECT " + std::to_string(*victim), "COLLECTING"));
-    const auto collected = [id = *victim](const GameView &view) {
+    ASSERT_TRUE(command(bob, "COLLECT " + std::to_string(victim_id), "COLLECTING"));
+    const auto collected = [id = victim_id](const GameView &view) {
         return !view.jewels.contains(id) && view.score > 0;
     };
     const int value = jewel_value();

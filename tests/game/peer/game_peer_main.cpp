@@ -22,9 +22,10 @@
 // changes; the state: "OWNER <lobby owner> <true|false: this peer owns it>" as the message bus
 // answers, "SOLDIER <player> <x> <y> <z> <local|remote>" per soldier,
 // "ENEMY <id> <x> <y> <z> <alive|dead>" per enemy, "JEWEL <id> <x> <y> <z>" per jewel,
-// "SPEARS <count>", "SCORE <score> <label text>", "LATENCY <label text>", then "STATE END" (once
-// the game is over only "STATE END"); "RING <player> <distance> ..." (each orbiting weapon's
+// "SPEARS <count>", "SCORE <score> <label text>", "LATENCY <label text>", "FRAMES <physics
+// frames run>", then "STATE END" (once the game is over only "STATE END"); "RING <player> <distance> ..." (each orbiting weapon's
 // distance from that player's soldier on the ground plane);
+// "DEATH <enemy> <x> <y> <z>" when an enemy's death has run its course, where it died;
 // "BYE" at the end.
 // In: "REMOTE <remote> <hex>" (that player's description), "PRESS <action>" and
 // "RELEASE <action>" (the input actions that steer the local soldier), "KILL <enemy>" (a hit on
@@ -85,6 +86,7 @@
 #include "util/gd_string_util.h"
 #include "util/gd_util.h"
 
+#include <godot_cpp/classes/engine.hpp>
 #include <godot_cpp/classes/input.hpp>
 #include <godot_cpp/classes/label.hpp>
 #include <godot_cpp/classes/packed_scene.hpp>
@@ -210,6 +212,31 @@ private:
     std::set<std::int64_t> with_soldier;
 };
 
+// Reports each enemy's death where it happened, as the game's monitors hear of it.
+class DeathReporter : public Node {
+    GDCLASS(DeathReporter, Node)
+
+public:
+    void watch() {
+        GDUtil::connect(get_node<GlobalSignalCarrier>(GlobalSignalCarrier::NODE_PATH),
+                        GlobalSignalCarrier::SIGNAL_ENEMY_DIED,
+                        Callable(this, FunctionNameResolver::resolve<DeathReporter, &DeathReporter::on_enemy_died>()),
+                        0);
+    }
+
+    void on_enemy_died(std::int64_t enemy_id, const Vector3 &position) {
+        say("DEATH " + std::to_string(enemy_id) + " " + text_of(position));
+    }
+
+protected:
+    static void _bind_methods() {
+        ClassDB::bind_method(
+            D_METHOD(FunctionNameResolver::resolve<DeathReporter, &DeathReporter::on_enemy_died>(), "enemy_id",
+                     "position"),
+            &DeathReporter::on_enemy_died);
+    }
+};
+
 class GamePeer {
 public:
     explicit GamePeer(const PeerArguments &peer_arguments)
@@ -217,7 +244,7 @@ public:
         // The gameplay classes in the library's order, when the library does not register them.
         test_support::register_classes<RomanSoldier, Gold, FallingSpear, Orbiter, Enemy, EnemyManager, GoldManager,
                                        FallingSpearsManager, HeartbeatManager, MicToggle, LoadingScreen, GameOverScreen,
-                                       GameScreen, DepartureReporter>();
+                                       GameScreen, DepartureReporter, DeathReporter>();
         // The probe stays out of the coordinator: the game's monitors observe the messages.
         side.probe()->set_line_sink(&say);
         // The sync manager of the project's autoloads, connected as the lobby leaves it.
@@ -279,6 +306,10 @@ private:
         reporter->set_name("DepartureReporter");
         root->add_child(reporter);
         reporter->watch(screen, side.ids().owner());
+        auto *deaths = memnew(DeathReporter);
+        deaths->set_name("DeathReporter");
+        root->add_child(deaths);
+        deaths->watch();
         say("CONNECTED");
     }
 
@@ -548,6 +579,7 @@ private:
         say("SCORE " + std::to_string(session->get_game_score()) + " " +
             label_text(game()->get_gold_manager(), GoldManager::GOLD_LABEL_NAME));
         say("LATENCY " + label_text(game()->get_heartbeat_manager(), HeartbeatManager::LATENCY_LABEL_NAME));
+        say("FRAMES " + std::to_string(Engine::get_singleton()->get_physics_frames()));
         say("STATE END");
     }
 

@@ -61,6 +61,7 @@ struct GameView {
     int score = 0;
     std::string score_label;
     std::string latency_label;
+    std::uint64_t physics_frames = 0;
 
     [[nodiscard]] bool has_enemy(std::int64_t id) const {
         return live_enemies.contains(id) || dead_enemies.contains(id);
@@ -117,6 +118,8 @@ inline std::optional<GameView> view_of(PeerProcess &peer) {
         } else if (kind == "SCORE") {
             words >> view.score >> std::ws;
             std::getline(words, view.score_label);
+        } else if (kind == "FRAMES") {
+            words >> view.physics_frames;
         } else if (kind == "LATENCY") {
             std::getline(words >> std::ws, view.latency_label);
         }
