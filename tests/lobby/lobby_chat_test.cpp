@@ -322,7 +322,7 @@ TEST_F(RoomConnectorTest, FieldTypingIsPassedOn) {
 // --- The chat -------------------------------------------------------------------------------
 
 // The chat at (0, 200), 400 x 200: a scroll container over its top 100 pixels (five rows of
-// the list in view) and the input below it.
+// the list in view) holding a list as wide as the room its bar leaves, and the input below it.
 class ChatTest : public LobbyWidgetTest {
 protected:
     void SetUp() override {
@@ -332,6 +332,7 @@ protected:
                                                Vector2(400, 5 * ItemList::ROW_HEIGHT));
         list = make_control<ItemList>(LobbyChatInterface::CHAT_MESSAGES_LIST_NAME, Vector2(0, 0), Vector2(0, 0));
         list->set_auto_height(true);
+        list->set_h_size_flags(Control::SIZE_EXPAND_FILL); // as the lobby scene sets it
         input = make_control<FocusLineEdit>(LobbyChatInterface::CHAT_MESSAGES_LINE_EDIT_NAME, Vector2(0, 150),
                                             Vector2(400, 30));
         scroll->add_child(list);

@@ -310,7 +310,8 @@ TEST_F(LobbyRoomTest, ChatShowsLinesOfKnownPlayersOnly) {
 }
 
 // The scene's chat list grows with its lines, and the chat keeps the newest of them in view,
-// long after the first screenful.
+// long after the first screenful; the list spans its container beside the bar then shown, as the
+// engine lays out the scene's size flags.
 TEST_F(LobbyRoomTest, ChatKeepsItsNewestLineInView) {
     ASSERT_NE(boot_in_room_with({other_player(20)}), nullptr);
     auto *scroll =
@@ -332,7 +333,26 @@ TEST_F(LobbyRoomTest, ChatKeepsItsNewestLineInView) {
     }
     EXPECT_EQ(list->get_item_count(), LINES);
     EXPECT_GT(scroll->get_v_scroll(), 0);
+    const VScrollBar *bar = scroll->get_v_scroll_bar();
+    ASSERT_TRUE(bar->is_visible());
+    EXPECT_GT(list->get_size().x, 0.0f);
+    EXPECT_EQ(list->get_size().x, scroll->get_size().x - bar->get_combined_minimum_size().x);
+    EXPECT_TRUE(newest_in_view());
     EXPECT_EQ(engine.count_engine_errors(""), 0U);
+}
+
+// The players' list keeps the scene's width, short of its container's, with or without the bar
+// that a full room's rows bring.
+TEST_F(LobbyRoomTest, PlayersListKeepsItsWidth) {
+    ASSERT_NE(boot_in_room_with({other_player(20)}), nullptr);
+    const VScrollBar *bar = under<ScrollContainer>({LobbyScreen::PLAYERS_SCROLL_CONTAINER_NAME})->get_v_scroll_bar();
+    engine.iterations(1);
+    ASSERT_FALSE(bar->is_visible());
+    EXPECT_EQ(players()->get_size().x, 720.0f);
+
+    feed(server_messages::snapshot(room_of({local_player(), other_player(20), other_player(30), other_player(40)})));
+    ASSERT_TRUE(iterate_until([&] { return bar->is_visible(); })) << "four rows overflow the view";
+    EXPECT_EQ(players()->get_size().x, 720.0f);
 }
 
 struct DifficultyCase {

@@ -30,6 +30,7 @@ offset_bottom = 100.0
 horizontal_scroll_mode = 0
 
 [node name="ChatMessagesList" type="ItemList" parent="ScrollContainer"]
+size_flags_horizontal = 3
 auto_height = true
 
 [node name="Backdrop" type="ColorRect" parent="."]
@@ -39,8 +40,8 @@ offset_bottom = 110.0
 color = Color(0.2, 0.4, 0.6, 0.8)
 )";
 
-// A chat from a scene file: a 300 x 100 scroll container holding a list whose height follows
-// its rows (20 each), with its vertical bar's "changed" journalled.
+// A chat from a scene file: a 300 x 100 scroll container holding a list as wide as the room its
+// bar leaves and as high as its rows (20 each), with its vertical bar's "changed" journalled.
 class UiScrollListTest : public InputTest {
 protected:
 	void SetUp() override {
@@ -78,7 +79,7 @@ protected:
 
 // The bar's maximum follows the content at the next sort (end of frame), once however many
 // rows were added; its page is the container's height, never more than the maximum; each
-// change of either raises "changed".
+// change of either raises "changed". The shown bar narrows the list by its thickness.
 TEST_F(UiScrollListTest, TheBarFollowsTheContentHeightAtTheNextSort) {
 	add_lines(3);
 	EXPECT_DOUBLE_EQ(bar->get_max(), 0.0); // not sorted yet
@@ -86,14 +87,14 @@ TEST_F(UiScrollListTest, TheBarFollowsTheContentHeightAtTheNextSort) {
 	EXPECT_DOUBLE_EQ(bar->get_max(), 60.0);
 	EXPECT_DOUBLE_EQ(bar->get_page(), 60.0);
 	EXPECT_FALSE(bar->is_visible());
-	EXPECT_EQ(list->get_size(), Vector2(300, 100)); // at least the container's size
+	EXPECT_EQ(list->get_size(), Vector2(300, 60));
 
 	add_lines(4);
 	engine.iterations(1);
 	EXPECT_DOUBLE_EQ(bar->get_max(), 140.0);
 	EXPECT_DOUBLE_EQ(bar->get_page(), 100.0);
 	EXPECT_TRUE(bar->is_visible());
-	EXPECT_EQ(list->get_size(), Vector2(300, 140));
+	EXPECT_EQ(list->get_size(), Vector2(292, 140));
 
 	engine.iterations(1);
 	EXPECT_EQ(journal(), Journal(4, "changed ScrollContainer"));
@@ -155,7 +156,8 @@ TEST_F(UiScrollListTest, TheSceneFileSetsTheColourRect) {
 
 	EXPECT_EQ(backdrop->get_color(), Color(0.2f, 0.4f, 0.6f, 0.8f));
 	EXPECT_EQ(scroll->get_horizontal_scroll_mode(), ScrollContainer::SCROLL_MODE_DISABLED);
-	EXPECT_EQ(list->get_size(), Vector2(300, 100));
+	EXPECT_EQ(int64_t(list->get_h_size_flags()), int64_t(Control::SIZE_EXPAND_FILL));
+	EXPECT_EQ(list->get_size(), Vector2(300, 0));
 }
 
 } // namespace

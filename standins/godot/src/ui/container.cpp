@@ -4,7 +4,28 @@
 #include <godot_standin/callable_function.hpp>
 #include <godot_standin/deferred_calls.hpp>
 
+#include <cmath>
+
 namespace godot {
+
+namespace {
+
+// Along one axis of its rectangle, a child without SIZE_FILL keeps its minimum size, at the
+// begin, the centre (rounded down) or the end.
+void shrink_to_minimum(BitField<Control::SizeFlags> p_flags, real_t p_minimum, real_t &r_position, real_t &r_size) {
+	if (p_flags.has_flag(Control::SIZE_FILL)) {
+		return;
+	}
+	const real_t room = r_size;
+	r_size = p_minimum;
+	if (p_flags.has_flag(Control::SIZE_SHRINK_END)) {
+		r_position += room - p_minimum;
+	} else if (p_flags.has_flag(Control::SIZE_SHRINK_CENTER)) {
+		r_position += std::floor((room - p_minimum) / 2);
+	}
+}
+
+} // namespace
 
 Container::Container() {
 	mouse_filter = MOUSE_FILTER_PASS;
@@ -47,8 +68,14 @@ void Container::sort_children() {
 void Container::fit_child_in_rect(Control *p_child, const Rect2 &p_rect) {
 	ERR_FAIL_NULL(p_child);
 	ERR_FAIL_COND(p_child->get_parent() != this);
-	p_child->set_position(p_rect.position);
-	p_child->set_size(p_rect.size);
+	const Vector2 minimum = p_child->get_combined_minimum_size();
+	Rect2 rect = p_rect;
+	shrink_to_minimum(p_child->get_h_size_flags(), minimum.x, rect.position.x, rect.size.x);
+	shrink_to_minimum(p_child->get_v_size_flags(), minimum.y, rect.position.y, rect.size.y);
+	p_child->set_position(rect.position);
+	p_child->set_size(rect.size);
+	p_child->set_rotation(0);
+	p_child->set_scale(Vector2(1, 1));
 }
 
 void Container::_standin_notification(int p_what) {

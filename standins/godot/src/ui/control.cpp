@@ -195,6 +195,24 @@ void Control::set_v_grow_direction(GrowDirection p_direction) {
 	_standin_update_layout();
 }
 
+void Control::set_h_size_flags(BitField<SizeFlags> p_flags) {
+	if (int64_t(h_size_flags) == int64_t(p_flags)) {
+		return;
+	}
+	h_size_flags = p_flags;
+	sort_parent_container();
+	emit_signal("size_flags_changed");
+}
+
+void Control::set_v_size_flags(BitField<SizeFlags> p_flags) {
+	if (int64_t(v_size_flags) == int64_t(p_flags)) {
+		return;
+	}
+	v_size_flags = p_flags;
+	sort_parent_container();
+	emit_signal("size_flags_changed");
+}
+
 void Control::compute_offsets(const Rect2 &p_rect) {
 	const Vector2 parent_size = get_parent_anchorable_rect().size;
 	offsets[SIDE_LEFT] = p_rect.position.x - anchors[SIDE_LEFT] * parent_size.x;
@@ -621,6 +639,10 @@ void Control::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("get_h_grow_direction"), &Control::get_h_grow_direction);
 	ClassDB::bind_method(D_METHOD("set_v_grow_direction", "direction"), &Control::set_v_grow_direction);
 	ClassDB::bind_method(D_METHOD("get_v_grow_direction"), &Control::get_v_grow_direction);
+	ClassDB::bind_method(D_METHOD("set_h_size_flags", "flags"), &Control::set_h_size_flags);
+	ClassDB::bind_method(D_METHOD("get_h_size_flags"), &Control::get_h_size_flags);
+	ClassDB::bind_method(D_METHOD("set_v_size_flags", "flags"), &Control::set_v_size_flags);
+	ClassDB::bind_method(D_METHOD("get_v_size_flags"), &Control::get_v_size_flags);
 	ClassDB::bind_method(D_METHOD("set_mouse_filter", "filter"), &Control::set_mouse_filter_value);
 	ClassDB::bind_method(D_METHOD("get_mouse_filter"), &Control::get_mouse_filter_value);
 	ClassDB::bind_method(D_METHOD("accept_event"), &Control::accept_event);
@@ -654,6 +676,10 @@ void Control::_bind_methods() {
 	ADD_PROPERTY(PropertyInfo(Variant::FLOAT, "offset_bottom"), "_set_offset_bottom", "_get_offset_bottom");
 	ADD_PROPERTY(PropertyInfo(Variant::INT, "grow_horizontal"), "set_h_grow_direction", "get_h_grow_direction");
 	ADD_PROPERTY(PropertyInfo(Variant::INT, "grow_vertical"), "set_v_grow_direction", "get_v_grow_direction");
+	ADD_PROPERTY(PropertyInfo(Variant::INT, "size_flags_horizontal", PROPERTY_HINT_FLAGS, "Fill:1,Expand:2,Shrink Center:4,Shrink End:8"),
+			"set_h_size_flags", "get_h_size_flags");
+	ADD_PROPERTY(PropertyInfo(Variant::INT, "size_flags_vertical", PROPERTY_HINT_FLAGS, "Fill:1,Expand:2,Shrink Center:4,Shrink End:8"),
+			"set_v_size_flags", "get_v_size_flags");
 	ADD_PROPERTY(PropertyInfo(Variant::VECTOR2, "size", PROPERTY_HINT_NONE, "", PROPERTY_USAGE_EDITOR), "_set_size", "get_size");
 	ADD_PROPERTY(PropertyInfo(Variant::VECTOR2, "position", PROPERTY_HINT_NONE, "", PROPERTY_USAGE_EDITOR), "_set_position",
 			"get_position");
@@ -675,6 +701,7 @@ void Control::_bind_methods() {
 	ADD_SIGNAL(MethodInfo("focus_entered"));
 	ADD_SIGNAL(MethodInfo("focus_exited"));
 	ADD_SIGNAL(MethodInfo("minimum_size_changed"));
+	ADD_SIGNAL(MethodInfo("size_flags_changed"));
 }
 
 } // namespace godot

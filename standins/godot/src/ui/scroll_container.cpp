@@ -9,20 +9,36 @@ namespace godot {
 
 namespace {
 
-bool scrolls(ScrollContainer::ScrollMode p_mode) {
-	return p_mode != ScrollContainer::SCROLL_MODE_DISABLED;
-}
-
+// Whether a bar shows at a sort: always, or when the content overflows the container.
 bool bar_shown(ScrollContainer::ScrollMode p_mode, real_t p_content, real_t p_visible) {
 	switch (p_mode) {
-		case ScrollContainer::SCROLL_MODE_AUTO:
-			return p_content > p_visible;
 		case ScrollContainer::SCROLL_MODE_SHOW_ALWAYS:
-		case ScrollContainer::SCROLL_MODE_RESERVE:
 			return true;
+		case ScrollContainer::SCROLL_MODE_AUTO:
+		case ScrollContainer::SCROLL_MODE_RESERVE:
+			return p_content > p_visible;
 		default:
 			return false;
 	}
+}
+
+// Whether the container's minimum size counts a bar: a reserved one even while hidden.
+bool bar_counted(ScrollContainer::ScrollMode p_mode, real_t p_content, real_t p_visible) {
+	return p_mode == ScrollContainer::SCROLL_MODE_RESERVE || bar_shown(p_mode, p_content, p_visible);
+}
+
+void anchor_edges(Control *p_bar, real_t p_left, real_t p_top, real_t p_right, real_t p_bottom) {
+	p_bar->set_anchor(SIDE_LEFT, p_left, true);
+	p_bar->set_anchor(SIDE_TOP, p_top, true);
+	p_bar->set_anchor(SIDE_RIGHT, p_right, true);
+	p_bar->set_anchor(SIDE_BOTTOM, p_bottom, true);
+}
+
+void offset_edges(Control *p_bar, real_t p_left, real_t p_top, real_t p_right, real_t p_bottom) {
+	p_bar->set_offset(SIDE_LEFT, p_left);
+	p_bar->set_offset(SIDE_TOP, p_top);
+	p_bar->set_offset(SIDE_RIGHT, p_right);
+	p_bar->set_offset(SIDE_BOTTOM, p_bottom);
 }
 
 } // namespace
@@ -34,6 +50,9 @@ ScrollContainer::ScrollContainer() {
 	v_scroll = memnew(VScrollBar);
 	v_scroll->set_name("_v_scroll");
 	add_child(v_scroll, false, INTERNAL_MODE_BACK);
+	// Along the bottom and the right edge; each sort sets their thickness.
+	anchor_edges(h_scroll, ANCHOR_BEGIN, ANCHOR_END, ANCHOR_END, ANCHOR_END);
+	anchor_edges(v_scroll, ANCHOR_END, ANCHOR_BEGIN, ANCHOR_END, ANCHOR_END);
 	// A scroll moves the children at the next sort.
 	for (ScrollBar *bar : { static_cast<ScrollBar *>(h_scroll), static_cast<ScrollBar *>(v_scroll) }) {
 		bar->connect("value_changed", standin::make_function_callable([this](const Variant **, int) {
@@ -93,29 +112,66 @@ Vector2 ScrollContainer::largest_child_minimum_size() const {
 
 Vector2 ScrollContainer::get_minimum_size() const {
 	const Vector2 largest = largest_child_minimum_size();
-	return Vector2(scrolls(horizontal_mode) ? 0 : largest.x, scrolls(vertical_mode) ? 0 : largest.y);
+	const Vector2 size = get_size();
+	Vector2 minimum;
+	if (horizontal_mode == SCROLL_MODE_DISABLED) {
+		minimum.x = largest.x;
+		if (bar_counted(vertical_mode, largest.y, size.y)) {
+			minimum.x += v_scroll->get_minimum_size().x;
+		}
+	}
+	if (vertical_mode == SCROLL_MODE_DISABLED) {
+		minimum.y = largest.y;
+		if (bar_counted(horizontal_mode, largest.x, size.x)) {
+			minimum.y += h_scroll->get_minimum_size().y;
+		}
+	}
+	return minimum;
 }
 
-void ScrollContainer::reposition_children() {
+// A shown bar shortens the other bar's page and its length.
+void ScrollContainer::update_scroll_bars() {
 	const Vector2 size = get_size();
 	const Vector2 largest = largest_child_minimum_size();
 	h_scroll->set_visible(bar_shown(horizontal_mode, largest.x, size.x));
 	v_scroll->set_visible(bar_shown(vertical_mode, largest.y, size.y));
+	const real_t h_thickness = h_scroll->is_visible() ? h_scroll->get_combined_minimum_size().y : 0;
+	const real_t v_thickness = v_scroll->is_visible() ? v_scroll->get_combined_minimum_size().x : 0;
 	h_scroll->set_max(largest.x);
-	h_scroll->set_page(size.x);
+	h_scroll->set_page(size.x - v_thickness);
 	v_scroll->set_max(largest.y);
-	v_scroll->set_page(size.y);
-	const Vector2 offset(scrolls(horizontal_mode) ? real_t(h_scroll->get_value()) : 0,
-			scrolls(vertical_mode) ? real_t(v_scroll->get_value()) : 0);
+	v_scroll->set_page(size.y - h_thickness);
+	offset_edges(h_scroll, 0, -h_thickness, -v_thickness, 0);
+	offset_edges(v_scroll, -v_thickness, 0, 0, -h_thickness);
+}
+
+// Each child at its minimum size, moved by the scroll values; on an axis with SIZE_EXPAND at
+// least the room the bars leave (a reserved bar's too).
+void ScrollContainer::reposition_children() {
+	update_scroll_bars();
+	Vector2 room = get_size();
+	if (h_scroll->is_visible() || horizontal_mode == SCROLL_MODE_RESERVE) {
+		room.y -= h_scroll->get_minimum_size().y;
+	}
+	if (v_scroll->is_visible() || vertical_mode == SCROLL_MODE_RESERVE) {
+		room.x -= v_scroll->get_minimum_size().x;
+	}
+	const Vector2 offset(static_cast<real_t>(get_h_scroll()), static_cast<real_t>(get_v_scroll()));
 	for (int32_t i = 0; i < get_child_count(); ++i) {
 		Control *child = Object::cast_to<Control>(get_child(i));
 		if (child == nullptr || !child->is_visible()) {
 			continue;
 		}
 		const Vector2 minimum = child->get_combined_minimum_size();
-		const Vector2 child_size(scrolls(horizontal_mode) ? std::max(size.x, minimum.x) : size.x,
-				scrolls(vertical_mode) ? std::max(size.y, minimum.y) : size.y);
-		fit_child_in_rect(child, Rect2(-offset, child_size));
+		Rect2 rect(-offset, minimum);
+		if (child->get_h_size_flags().has_flag(SIZE_EXPAND)) {
+			rect.size.x = std::max(room.x, minimum.x);
+		}
+		if (child->get_v_size_flags().has_flag(SIZE_EXPAND)) {
+			rect.size.y = std::max(room.y, minimum.y);
+		}
+		rect.position = rect.position.floor();
+		fit_child_in_rect(child, rect);
 	}
 }
 

@@ -17,7 +17,8 @@ public:
 	Container();
 
 	void queue_sort();
-	// Places p_child on p_rect (its position and size).
+	// Places p_child on p_rect, unrotated and unscaled; on an axis whose size flags lack
+	// SIZE_FILL, at its minimum size placed by the shrink flags (begin, centre or end).
 	void fit_child_in_rect(Control *p_child, const Rect2 &p_rect);
 
 protected:

@@ -67,6 +67,14 @@ public:
 		PRESET_MODE_KEEP_HEIGHT = 2,
 		PRESET_MODE_KEEP_SIZE = 3,
 	};
+	enum SizeFlags : uint64_t {
+		SIZE_SHRINK_BEGIN = 0,
+		SIZE_FILL = 1,
+		SIZE_EXPAND = 2,
+		SIZE_EXPAND_FILL = 3,
+		SIZE_SHRINK_CENTER = 4,
+		SIZE_SHRINK_END = 8,
+	};
 
 	Control() = default;
 
@@ -92,6 +100,12 @@ public:
 	GrowDirection get_h_grow_direction() const { return h_grow; }
 	void set_v_grow_direction(GrowDirection p_direction);
 	GrowDirection get_v_grow_direction() const { return v_grow; }
+	// How a container parent sizes and places the control on each axis (SIZE_FILL by default).
+	// A change emits "size_flags_changed" and sorts the container again.
+	void set_h_size_flags(BitField<SizeFlags> p_flags);
+	BitField<SizeFlags> get_h_size_flags() const { return h_size_flags; }
+	void set_v_size_flags(BitField<SizeFlags> p_flags);
+	BitField<SizeFlags> get_v_size_flags() const { return v_size_flags; }
 
 	void set_position(const Vector2 &p_position, bool p_keep_offsets = false);
 	Vector2 get_position() const { return position_cache; }
@@ -203,6 +217,8 @@ private:
 	int32_t anchors_preset = -1;
 	GrowDirection h_grow = GROW_DIRECTION_END;
 	GrowDirection v_grow = GROW_DIRECTION_END;
+	BitField<SizeFlags> h_size_flags = SIZE_FILL;
+	BitField<SizeFlags> v_size_flags = SIZE_FILL;
 	Vector2 position_cache;
 	Vector2 size_cache;
 	Vector2 custom_minimum_size;

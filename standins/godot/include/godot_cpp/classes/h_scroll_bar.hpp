@@ -8,7 +8,8 @@ class HScrollBar : public ScrollBar {
 	GDSTANDIN_ENGINE_CLASS(HScrollBar, ScrollBar)
 
 public:
-	HScrollBar() = default;
+	HScrollBar() :
+			ScrollBar(false) {}
 
 protected:
 	static void _bind_methods() {}

@@ -7,11 +7,13 @@ namespace godot {
 class HScrollBar;
 class VScrollBar;
 
-// Shows part of its child controls, each at least the container's size and at least its own
-// minimum size along a scrolling axis, moved by the scroll values. Each sort sets the scroll
-// bars: maximum the largest child minimum size, page the container's size (each raising
-// "changed" when it changes). Scroll bars have no thickness here and are not dragged; no
-// touch or wheel scrolling, no follow-focus.
+// Shows part of its child controls, moved by the scroll values. Each child gets its minimum size;
+// on an axis whose size flags hold SIZE_EXPAND, at least the container's size less the shown (or
+// reserved) bar across it. Each sort sets the scroll bars: shown always, or in auto and reserve
+// modes when the largest child minimum size overflows the container; maximum that size, page
+// the container's size less the other shown bar (each raising "changed" when it changes); placed
+// along the bottom and the right edge at their minimum thickness. The bars are not dragged; no
+// touch or wheel scrolling, no follow-focus, no panel style (the default theme's is empty).
 class ScrollContainer : public Container {
 	GDSTANDIN_ENGINE_CLASS(ScrollContainer, Container)
 
@@ -37,7 +39,8 @@ public:
 	ScrollMode get_vertical_scroll_mode() const { return vertical_mode; }
 	void set_horizontal_scroll_mode(ScrollMode p_mode);
 	ScrollMode get_horizontal_scroll_mode() const { return horizontal_mode; }
-	// Along a disabled axis, the largest child minimum size; along a scrolling one, nothing.
+	// Along a disabled axis, the largest child minimum size and the thickness of a bar counted
+	// across it (shown or reserved); along a scrolling one, nothing.
 	Vector2 get_minimum_size() const override;
 
 protected:
@@ -46,6 +49,7 @@ protected:
 
 private:
 	Vector2 largest_child_minimum_size() const;
+	void update_scroll_bars();
 	void reposition_children();
 	void set_vertical_scroll_mode_value(int32_t p_mode) { set_vertical_scroll_mode(static_cast<ScrollMode>(p_mode)); }
 	int32_t get_vertical_scroll_mode_value() const { return vertical_mode; }

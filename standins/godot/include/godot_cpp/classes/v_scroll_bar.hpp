@@ -8,7 +8,8 @@ class VScrollBar : public ScrollBar {
 	GDSTANDIN_ENGINE_CLASS(VScrollBar, ScrollBar)
 
 public:
-	VScrollBar() = default;
+	VScrollBar() :
+			ScrollBar(true) {}
 
 protected:
 	static void _bind_methods() {}

@@ -7,7 +7,36 @@
 #include <godot_cpp/classes/ref.hpp>
 #include <godot_cpp/variant/variant.hpp>
 
+#include <cstdint>
 #include <type_traits>
+
+namespace godot {
+
+// A set of flags of the bit-field enum T (Control::SizeFlags), as the binding passes them.
+template <typename T>
+class BitField {
+	int64_t value = 0;
+
+public:
+	constexpr BitField() = default;
+	constexpr BitField(int64_t p_value) :
+			value(p_value) {}
+	constexpr BitField(T p_value) :
+			value(static_cast<int64_t>(p_value)) {}
+
+	BitField<T> &set_flag(T p_flag) {
+		value |= static_cast<int64_t>(p_flag);
+		return *this;
+	}
+	bool has_flag(T p_flag) const { return (value & static_cast<int64_t>(p_flag)) != 0; }
+	bool is_empty() const { return value == 0; }
+	void clear_flag(T p_flag) { value &= ~static_cast<int64_t>(p_flag); }
+	void clear() { value = 0; }
+	operator int64_t() const { return value; }
+	operator Variant() const { return Variant(value); }
+};
+
+} // namespace godot
 
 namespace godot::standin {
 
@@ -68,14 +97,29 @@ struct VariantCaster<Ref<T>> {
 	static Ref<T> convert(const Variant &p_value) { return Ref<T>(p_value); }
 };
 
+// Flags travel as INT.
+template <typename T>
+struct VariantCaster<BitField<T>> {
+	static constexpr Variant::Type type = Variant::INT;
+	static bool check(const Variant &p_value) { return Variant::can_convert_strict(p_value.get_type(), type); }
+	static BitField<T> convert(const Variant &p_value) { return BitField<T>(static_cast<int64_t>(p_value)); }
+};
+
 template <typename T>
 using CasterOf = VariantCaster<std::remove_cvref_t<T>>;
+
+template <typename T>
+inline constexpr bool is_bit_field = false;
+template <typename T>
+inline constexpr bool is_bit_field<BitField<T>> = true;
 
 template <typename R>
 Variant to_variant(R &&p_value) {
 	using Plain = std::remove_cvref_t<R>;
 	if constexpr (std::is_pointer_v<Plain>) {
 		return Variant(static_cast<const Object *>(p_value));
+	} else if constexpr (is_bit_field<Plain>) {
+		return Variant(static_cast<int64_t>(p_value));
 	} else {
 		return Variant(std::forward<R>(p_value));
 	}

@@ -22,6 +22,7 @@ struct Rect2 {
 	Vector2 get_end() const { return position + size; }
 	Vector2 get_center() const { return position + size * real_t(0.5); }
 	real_t get_area() const { return size.x * size.y; }
+	bool has_area() const { return size.x > 0 && size.y > 0; }
 	constexpr bool operator==(const Rect2 &p_other) const = default;
 };
 

@@ -53,6 +53,7 @@ struct Vector2 {
 	bool is_zero_approx() const { return Math::is_zero_approx(x) && Math::is_zero_approx(y); }
 	bool is_finite() const { return Math::is_finite(x) && Math::is_finite(y); }
 	Vector2 abs() const { return Vector2(Math::abs(x), Math::abs(y)); }
+	Vector2 floor() const { return Vector2(std::floor(x), std::floor(y)); }
 
 	real_t &operator[](int p_axis) { return p_axis == 0 ? x : y; }
 	const real_t &operator[](int p_axis) const { return p_axis == 0 ? x : y; }
