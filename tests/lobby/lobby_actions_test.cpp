@@ -56,7 +56,7 @@ protected:
             gone.point(manager);
             gone.stop();
         });
-        if (lobby != nullptr && !iterate_until([&] { return status_text(lobby) == LobbyScreen::DISCONNECTED_TEXT; })) {
+        if (lobby != nullptr && !wait_for_offline_lobby(lobby)) {
             ADD_FAILURE() << "the lobby never went offline";
         }
         return lobby;

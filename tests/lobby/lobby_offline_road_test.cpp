@@ -109,7 +109,8 @@ TEST_F(OfflineRoadTest, HomeLobbyOfflineOnePlayerGameGameOverAndHomeAgain) {
     ASSERT_NE(lobby, nullptr);
     const std::string bottom = std::string(LobbyScreen::BOTTOM_BAR_NAME) + "/";
     auto *status = under<Label>(lobby, bottom + LobbyScreen::CONNECTION_STATUS_LABEL_NAME);
-    ASSERT_TRUE(iterate_until([&] { return status->get_text() == String(LobbyScreen::DISCONNECTED_TEXT); }));
+    ASSERT_TRUE(wait_for_offline_lobby(lobby));
+    EXPECT_EQ(status->get_text(), String(LobbyScreen::DISCONNECTED_TEXT));
     auto *list = under<LobbyPlayersList>(lobby, std::string(LobbyScreen::PLAYERS_SCROLL_CONTAINER_NAME) + "/" +
                                                     LobbyScreen::LOBBY_PLAYERS_LIST_NAME);
     ASSERT_EQ(list->get_player_count(), 1);

@@ -174,7 +174,8 @@ TEST_F(LobbyScreenTest, ShowsConnectingThenFallsOfflineWhenTheServerCannotBeReac
     EXPECT_FALSE(lobby->is_lobby_owner());
     EXPECT_EQ(count_log("Starting the Sync services..."), 1U);
 
-    ASSERT_TRUE(iterate_until([&] { return status_text(lobby) == LobbyScreen::DISCONNECTED_TEXT; }));
+    ASSERT_TRUE(wait_for_offline_lobby(lobby));
+    EXPECT_EQ(status_text(lobby), LobbyScreen::DISCONNECTED_TEXT);
     EXPECT_EQ(status_colour(lobby), GDColours::RED);
     EXPECT_EQ(count_log("Websocket client error: "), 1U);
     EXPECT_FALSE(bottom<Button>(lobby, LobbyScreen::EXIT_BUTTON_NAME)->is_disabled());
@@ -403,7 +404,8 @@ TEST_F(LobbyScreenTest, StartNeedsAnOwnerWithEveryoneReadyAndLeaveASecondPlayer)
     lobby->enable_start_button_if_applicable();
     EXPECT_TRUE(start->is_disabled());
 
-    ASSERT_TRUE(iterate_until([&] { return status_text(lobby) == LobbyScreen::DISCONNECTED_TEXT; }));
+    ASSERT_TRUE(wait_for_offline_lobby(lobby));
+    EXPECT_EQ(status_text(lobby), LobbyScreen::DISCONNECTED_TEXT);
     LobbyPlayer *own = players->get_first_lobby_player();
     ASSERT_NE(own, nullptr);
     lobby->enable_start_button_if_applicable();

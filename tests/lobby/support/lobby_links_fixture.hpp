@@ -32,7 +32,7 @@ protected:
             server.point(manager);
             server.stop();
         });
-        if (lobby != nullptr && !iterate_until([&] { return lobby->is_lobby_owner(); })) {
+        if (lobby != nullptr && !wait_for_offline_lobby(lobby)) {
             ADD_FAILURE() << "the lobby never went offline";
         }
         return lobby;

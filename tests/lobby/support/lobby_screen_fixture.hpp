@@ -129,6 +129,13 @@ protected:
         return engine.count_log_messages(text, level);
     }
 
+    // Frames until the lobby has handled the end of a connection that failed. The failure and the
+    // end each put the lobby in its offline state afresh, and they may reach it frames apart on
+    // a loaded machine: rows a test adds after the first would go with the second.
+    bool wait_for_offline_lobby(LobbyScreen *lobby) {
+        return iterate_until([&] { return lobby->is_lobby_owner() && count_log("Websocket client closed") > 0; });
+    }
+
     SyncManager *sync_manager = nullptr;
 };
 
