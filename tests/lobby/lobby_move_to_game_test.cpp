@@ -3,22 +3,10 @@
 // game spawns a soldier for each of them and keeps running frames.
 #include "support/lobby_room_fixture.hpp"
 
+#include "support/game_classes.hpp"
+
 #include "assets/characters/roman_soldier.h"
-#include "assets/combat/falling_spear.h"
-#include "assets/combat/orbiter.h"
-#include "assets/consumables/gold.h"
-#include "assets/enemies/enemy.h"
 #include "autoload/game_session_data.h"
-#include "class_registration.hpp"
-#include "control/damage_indicator.h"
-#include "control/primary_combat_button.h"
-#include "control/touch_event_listener.h"
-#include "control/touch_screen_interface.h"
-#include "network_event_monitors/enemy_manager.h"
-#include "network_event_monitors/falling_spears_manager.h"
-#include "network_event_monitors/gold_manager.h"
-#include "network_event_monitors/heartbeat_manager.h"
-#include "screens/game_over_screen.h"
 #include "screens/game_screen.h"
 #include "sync/game_room.h"
 
@@ -54,10 +42,7 @@ class MoveToGameTest : public LobbyRoomTest, public ::testing::WithParamInterfac
 protected:
     void SetUp() override {
         LobbyRoomTest::SetUp();
-        // The game's classes, as the library registers them.
-        test_support::register_classes<DamageIndicator, TouchEventListener, TouchScreenInterface, PrimaryCombatButton,
-                                       RomanSoldier, Gold, FallingSpear, Orbiter, Enemy, EnemyManager, GoldManager,
-                                       FallingSpearsManager, HeartbeatManager, GameOverScreen, GameScreen>();
+        lobby_test::register_game_classes();
     }
 
     // The soldiers under the root window, by player id, local ones marked.

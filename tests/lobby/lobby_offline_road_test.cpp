@@ -4,20 +4,9 @@
 // its end, the game-over screen, and home again.
 #include "support/lobby_screen_fixture.hpp"
 
-#include "assets/characters/roman_soldier.h"
-#include "assets/combat/falling_spear.h"
-#include "assets/combat/orbiter.h"
-#include "assets/consumables/gold.h"
-#include "assets/enemies/enemy.h"
+#include "support/game_classes.hpp"
+
 #include "autoload/game_session_data.h"
-#include "control/damage_indicator.h"
-#include "control/primary_combat_button.h"
-#include "control/touch_event_listener.h"
-#include "control/touch_screen_interface.h"
-#include "network_event_monitors/enemy_manager.h"
-#include "network_event_monitors/falling_spears_manager.h"
-#include "network_event_monitors/gold_manager.h"
-#include "network_event_monitors/heartbeat_manager.h"
 #include "screens/game_over_screen.h"
 #include "screens/game_screen.h"
 
@@ -45,10 +34,7 @@ class OfflineRoadTest : public LobbyScreenTest {
 protected:
     void SetUp() override {
         LobbyScreenTest::SetUp();
-        // The game's classes, as the library registers them.
-        test_support::register_classes<DamageIndicator, TouchEventListener, TouchScreenInterface, PrimaryCombatButton,
-                                       RomanSoldier, Gold, FallingSpear, Orbiter, Enemy, EnemyManager, GoldManager,
-                                       FallingSpearsManager, HeartbeatManager, GameOverScreen, GameScreen>();
+        lobby_test::register_game_classes();
     }
 
     // The project's global nodes and its main scene, the sync manager aimed at a server that is

@@ -2,6 +2,7 @@
 
 #include "gameplay_fixture.hpp"
 #include "received_event.hpp"
+#include "soldier_rings.hpp"
 
 #include "assets/characters/roman_soldier.h"
 #include "assets/combat/orbiter.h"
@@ -44,20 +45,10 @@ protected:
         soldier->set_player_id(player_id)->set_is_local_authority(local);
         soldier->set_position(position);
         if (!soldiers_carry_rings) {
-            take_off_rings(soldier);
+            test_support::take_off_rings(soldier);
         }
         engine.add_to_root(soldier);
         return soldier;
-    }
-
-    // Frees the soldier's orbiters before it enters the tree, so no weapon is ever made.
-    static void take_off_rings(godot::Node *soldier) {
-        for (int index = soldier->get_child_count() - 1; index >= 0; --index) {
-            if (auto *orbiter = godot::Object::cast_to<Orbiter>(soldier->get_child(index))) {
-                soldier->remove_child(orbiter);
-                memdelete(orbiter);
-            }
-        }
     }
 
     // Cleared by tests of the soldier's own attacks: a ring kills whatever comes near first.

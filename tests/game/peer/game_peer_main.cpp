@@ -23,8 +23,9 @@
 // answers, "SOLDIER <player> <x> <y> <z> <local|remote>" per soldier,
 // "ENEMY <id> <x> <y> <z> <alive|dead>" per enemy, "JEWEL <id> <x> <y> <z>" per jewel,
 // "SPEARS <count>", "SCORE <score> <label text>", "LATENCY <label text>", "FRAMES <physics
-// frames run>", then "STATE END" (once the game is over only "STATE END"); "RING <player> <distance> ..." (each orbiting weapon's
-// distance from that player's soldier on the ground plane);
+// frames run>", then "STATE END" (once the game is over only "STATE END"); "RING <player>
+// <distance> ..." (each orbiting weapon's distance from that player's soldier on the ground
+// plane);
 // "DEATH <enemy> <x> <y> <z>" when an enemy's death has run its course, where it died;
 // "BYE" at the end.
 // In: "REMOTE <remote> <hex>" (that player's description), "PRESS <action>" and
@@ -55,6 +56,7 @@
 #include "hostile_messages.hpp"
 #include "peer_console.hpp"
 #include "peer_side.hpp"
+#include "soldier_rings.hpp"
 #include "support/loopback_sync_server.hpp"
 
 #include "assets/characters/roman_soldier.h"
@@ -313,19 +315,12 @@ private:
         say("CONNECTED");
     }
 
-    // Frees every soldier's orbiters, and their weapons with them, before any physics step.
+    // Every soldier without its ring, before any physics step.
     static void take_off_rings(GameScreen *screen) {
         const auto *session = screen->get_node<GameSessionData>(GameSessionData::NODE_PATH);
         for (const auto &[player_id, player] : session->get_players()) {
-            const std::optional<Node3D *> soldier = screen->get_soldiers().get_player_from_id(player_id);
-            if (!soldier) {
-                continue;
-            }
-            for (int index = (*soldier)->get_child_count() - 1; index >= 0; --index) {
-                if (auto *orbiter = Object::cast_to<Orbiter>((*soldier)->get_child(index))) {
-                    (*soldier)->remove_child(orbiter);
-                    memdelete(orbiter);
-                }
+            if (const std::optional<Node3D *> soldier = screen->get_soldiers().get_player_from_id(player_id)) {
+                test_support::take_off_rings(*soldier);
             }
         }
     }
