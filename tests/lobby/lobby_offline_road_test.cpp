@@ -131,12 +131,17 @@ TEST_F(OfflineRoadTest, HomeLobbyOfflineOnePlayerGameGameOverAndHomeAgain) {
     EXPECT_EQ(session->get_difficulty(), 2);
     EXPECT_TRUE(game->get_soldiers().get_player_from_id(0).has_value());
 
-    // The countdown, one second a frame, down to its end.
+    // The countdown, one tick a frame, down to its end. The timer restarts first: it started with
+    // the screen, within the last frame or earlier, and a frame of exactly its period right after
+    // its start does not tick it (the engine ticks a timer once its time left is below zero).
     auto *remaining = under<Label>(game, GameScreen::TIME_REMAINING_LABEL_NAME);
+    auto *countdown = under<Timer>(game, GameScreen::GAME_OVER_TIMER_NAME);
     remaining->set_text("2");
-    engine.process_frames(1, 1.0);
+    countdown->start();
+    const double tick = countdown->get_wait_time() + 0.25;
+    engine.process_frames(1, tick);
     EXPECT_EQ(remaining->get_text(), "1");
-    engine.process_frames(1, 1.0);
+    engine.process_frames(1, tick);
 
     auto *game_over = wait_for_screen<GameOverScreen>();
     ASSERT_NE(game_over, nullptr);
